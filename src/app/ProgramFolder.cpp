@@ -21,7 +21,7 @@ QString resolveProgramFolder()
     if (!home.isEmpty()) {
         return QDir(home).absolutePath();
     }
-    const QString exeDir = QCoreApplication::instance() != nullptr ? QCoreApplication::applicationDirPath() : QString();
+    QString exeDir = QCoreApplication::instance() != nullptr ? QCoreApplication::applicationDirPath() : QString();
     if (!exeDir.isEmpty() && QFileInfo(exeDir).isWritable()) {
         return exeDir;
     }
@@ -32,7 +32,7 @@ QString resolveProgramFolder()
 
 QString ProgramFolder()
 {
-    const QString folder = withTrailingSlash(resolveProgramFolder());
+    QString folder = withTrailingSlash(resolveProgramFolder());
     QDir().mkpath(folder);
     return folder;
 }

@@ -28,7 +28,7 @@ template <typename T> class Result
 {
 public:
     Result(T value) : value_(std::move(value)) {} // NOLINT(google-explicit-constructor): returned like a plain value
-    Result(Status failure) : error_(failure.error()) {} // NOLINT(google-explicit-constructor)
+    Result(const Status& failure) : error_(failure.error()) {} // NOLINT(google-explicit-constructor)
     static Result failure(QString message) { return Result(Status::failure(std::move(message))); }
 
     bool ok() const { return value_.has_value(); }

@@ -66,7 +66,7 @@ Result<Settings> Settings::load(const QString& programFolder)
 
 QString Settings::packagePasswordFor(const QString& programFolder)
 {
-    const QString fromEnvironment = qEnvironmentVariable("ZELTAR_PACKAGE_PASSWORD");
+    QString fromEnvironment = qEnvironmentVariable("ZELTAR_PACKAGE_PASSWORD");
     if (!fromEnvironment.isEmpty()) {
         return fromEnvironment;
     }

@@ -9,6 +9,45 @@ zeltar_install_packages "${ZELTAR_BUILD_PACKAGES[@]}" "${ZELTAR_TEST_PACKAGES[@]
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
+# A PostgreSQL cluster for the server's tests: a throwaway role and database. The cluster is
+# stopped again on exit when this script started it.
+pg_started_here=""
+zeltar_stop_postgres() {
+    if [ -n "$pg_started_here" ]; then
+        $pg_sudo pg_ctlcluster $pg_started_here stop || true
+    fi
+}
+trap zeltar_stop_postgres EXIT
+pg_sudo=""
+[ "$(id -u)" -ne 0 ] && pg_sudo="sudo"
+pg_cluster=$(pg_lsclusters --no-header 2>/dev/null | awk 'NR == 1 { print $1 " " $2 }')
+if [ -n "$pg_cluster" ]; then
+    if ! pg_lsclusters --no-header | awk 'NR == 1 { exit $4 == "online" ? 0 : 1 }'; then
+        $pg_sudo pg_ctlcluster $pg_cluster start
+        pg_started_here="$pg_cluster"
+    fi
+    pg_port=$(pg_lsclusters --no-header | awk 'NR == 1 { print $3 }')
+    pg_as_postgres() {
+        if [ "$(id -u)" -eq 0 ]; then
+            (cd / && su postgres -c "psql -v ON_ERROR_STOP=1 -q -p $pg_port")
+        else
+            (cd / && sudo -u postgres psql -v ON_ERROR_STOP=1 -q -p "$pg_port")
+        fi
+    }
+    pg_as_postgres <<'SQL'
+DO $$ BEGIN
+    IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'zeltar_test') THEN
+        CREATE ROLE zeltar_test LOGIN PASSWORD 'zeltar_test';
+    END IF;
+END $$;
+SELECT 'CREATE DATABASE zeltar_test OWNER zeltar_test'
+WHERE NOT EXISTS (SELECT FROM pg_database WHERE datname = 'zeltar_test')\gexec
+SQL
+    export ZELTAR_TEST_PG="postgresql://zeltar_test:zeltar_test@127.0.0.1:${pg_port}/zeltar_test"
+else
+    echo "PostgreSQL is not installed: the server's PostgreSQL tests will be skipped"
+fi
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include "app/ClientServices.h"
+
+class LazyWebView;
+class QFrame;
+class QLabel;
+class QPushButton;
+
+/// The score report window: the report card and the score history, as the server renders them.
+class TFormScoreResult : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TFormScoreResult(ClientServices services, QWidget* parent = nullptr);
+
+    /// The id of the last score record the server acknowledged; empty until then.
+    const QString& recordId() const { return RecordId; }
+
+private:
+    void FormCreate();
+    void sBitBtn1Click();
+
+    ClientServices services_;
+    QString RecordId;
+    QFrame* Panel_Study = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* Btn_Score = nullptr;
+    QPushButton* Btn_History = nullptr;
+    QPushButton* Btn_Close = nullptr;
+    QFrame* Panel_WB = nullptr;
+    LazyWebView* WB1 = nullptr;
+};

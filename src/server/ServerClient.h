@@ -1,0 +1,46 @@
+#pragma once
+
+#include "server/FormField.h"
+
+#include <QNetworkRequest>
+#include <QObject>
+#include <QString>
+
+class QNetworkAccessManager;
+class ServerRequest;
+class SharedCookieJar;
+
+/// The client's one way to the server. Every request shares one cookie jar, follows up to 15
+/// redirects, carries its own user agent and a Referer naming the address it goes to, and gives
+/// up after the transfer time-out. Requests never block: each returns a ServerRequest whose
+/// finished() brings the reply.
+class ServerClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxRedirects = 15;
+
+    explicit ServerClient(QObject* parent = nullptr);
+
+    /// Seconds a request may go without any data moving before it fails; at least one.
+    void setRequestTimeoutSeconds(int seconds);
+    int requestTimeoutSeconds() const { return timeoutSeconds_; }
+
+    SharedCookieJar* cookieJar() const { return jar_; }
+    QNetworkAccessManager* networkAccess() const { return access_; }
+
+    /// Posts a multipart form: one text part per field, in the given order, each value as its
+    /// code page 949 bytes.
+    ServerRequest* postForm(const QString& address, const FormFields& fields, const QString& userAgent);
+
+    /// Fetches an address.
+    ServerRequest* get(const QString& address, const QString& userAgent);
+
+private:
+    QNetworkRequest prepare(const QUrl& url, const QString& userAgent) const;
+
+    QNetworkAccessManager* access_ = nullptr;
+    SharedCookieJar* jar_ = nullptr;
+    int timeoutSeconds_ = 30;
+};

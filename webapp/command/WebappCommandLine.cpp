@@ -250,8 +250,8 @@ int serve(const Parsed& parsed, QTextStream& out, QTextStream& err)
     const qsizetype colon = listen.lastIndexOf(u':');
     bool portOk = false;
     const int port = colon > 0 ? listen.mid(colon + 1).toInt(&portOk) : 0;
-    if (!portOk || port <= 0 || port > 65535) {
-        err << "--listen takes HOST:PORT, e.g. 127.0.0.1:8080\n";
+    if (!portOk || port < 0 || port > 65535) {
+        err << "zeltar-webapp: --listen takes HOST:PORT, e.g. 127.0.0.1:8080 (port 0 picks a free one)\n";
         return kExitUsage;
     }
     const QString host = listen.left(colon);
@@ -260,7 +260,7 @@ int serve(const Parsed& parsed, QTextStream& out, QTextStream& err)
         bool ok = false;
         serverOptions.threads = parsed.options.value(QStringLiteral("--threads")).toInt(&ok);
         if (!ok || serverOptions.threads < 2 || serverOptions.threads > 1024) {
-            err << "--threads takes a number from 2 to 1024\n";
+            err << "zeltar-webapp: --threads takes a number from 2 to 1024\n";
             return kExitUsage;
         }
     }
@@ -282,8 +282,8 @@ int serve(const Parsed& parsed, QTextStream& out, QTextStream& err)
         return kExitFailed;
     }
     const Result<DatabaseUrl> url = DatabaseUrl::parse(options.databaseUrl);
-    out << "zeltar-webapp: serving http://" << listen << "/webapp/ (database " << url->redacted() << ", data "
-        << options.dataFolder << ")\n";
+    out << "zeltar-webapp: serving http://" << host << ':' << bound.value() << "/webapp/ (database "
+        << url->redacted() << ", data " << options.dataFolder << ")\n";
     out.flush();
 #ifdef Q_OS_UNIX
     std::atomic<bool> signalled = false;

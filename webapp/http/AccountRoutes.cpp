@@ -1,4 +1,5 @@
 #include "http/Cookies.h"
+#include "http/FormBody.h"
 #include "http/FormFields.h"
 #include "http/Routes.h"
 #include "pages/JoinPage.h"
@@ -17,11 +18,11 @@ QString LoginReply(const UserRecord& user)
 
 namespace {
 
-void login(RouteContext& context, const httplib::Request& request, httplib::Response& response)
+void login(RouteContext& context, const httplib::Request& request, httplib::Response& response,
+           const httplib::ContentReader& reader)
 {
-    Result<FormFields> form = FormFields::fromRequest(request);
+    const std::optional<FormFields> form = ReadSmallForm(context, request, reader, response, false);
     if (!form) {
-        ReplyText(response, 400, QStringLiteral("<ERR>") + form.error());
         return;
     }
     if (!form->has(QStringLiteral("uid")) || !form->has(QStringLiteral("upwd"))) {
@@ -49,13 +50,18 @@ void login(RouteContext& context, const httplib::Request& request, httplib::Resp
     }
 }
 
-void join(RouteContext& context, const httplib::Request& request, httplib::Response& response)
+void join(RouteContext& context, const httplib::Request& request, httplib::Response& response,
+          const httplib::ContentReader& reader)
 {
-    Result<FormFields> form = FormFields::fromRequest(request);
-    if (!form) {
-        ReplyPage(response, 400, RenderJoinPage({}, QStringLiteral("입력을 읽을 수 없습니다. 한글 입력을 확인하세요.")));
+    FormLimits limits;
+    limits.maxFieldBytes = context.maxBodyBytes;
+    const FormBody body = ReadFormBody(request, reader, limits);
+    if (!body.ok) {
+        ReplyPage(response, body.status,
+                  RenderJoinPage({}, QStringLiteral("입력을 읽을 수 없습니다. 한글 입력을 확인하세요.")));
         return;
     }
+    const FormFields* form = &body.fields;
     const JoinFormValues shown{form->value(QStringLiteral("userid")).trimmed(), form->value(QStringLiteral("name")),
                                form->value(QStringLiteral("school")),         form->value(QStringLiteral("class")),
                                form->value(QStringLiteral("academy")),        form->value(QStringLiteral("group")).trimmed()};
@@ -87,14 +93,16 @@ void join(RouteContext& context, const httplib::Request& request, httplib::Respo
 
 void AddAccountRoutes(httplib::Server& server, RouteContext& context)
 {
-    server.Post(R"(/webapp/login\.php)", [&context](const httplib::Request& request, httplib::Response& response) {
-        login(context, request, response);
+    server.Post(R"(/webapp/login\.php)", [&context](const httplib::Request& request, httplib::Response& response,
+                                                   const httplib::ContentReader& reader) {
+        login(context, request, response, reader);
     });
     server.Get(R"(/Join/join2-2\.php)", [](const httplib::Request&, httplib::Response& response) {
         ReplyPage(response, 200, RenderJoinPage({}, {}));
     });
-    server.Post(R"(/Join/join2-2\.php)", [&context](const httplib::Request& request, httplib::Response& response) {
-        join(context, request, response);
+    server.Post(R"(/Join/join2-2\.php)", [&context](const httplib::Request& request, httplib::Response& response,
+                                                    const httplib::ContentReader& reader) {
+        join(context, request, response, reader);
     });
 }
 

@@ -21,6 +21,7 @@ struct RouteContext
 {
     WebApp& app;
     std::function<void(const QString&)> log;
+    size_t maxBodyBytes = size_t(1) << 20; ///< bodies of every post but an upload
 
     /// The account of the request's session cookie; empty without a valid session. A storage
     /// failure is logged and counts as no session.

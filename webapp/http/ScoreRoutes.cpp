@@ -1,3 +1,4 @@
+#include "http/FormBody.h"
 #include "http/FormFields.h"
 #include "http/Routes.h"
 #include "pages/ScorePages.h"
@@ -8,16 +9,17 @@ namespace webapp {
 
 namespace {
 
-void scoreWrite(RouteContext& context, const httplib::Request& request, httplib::Response& response)
+void scoreWrite(RouteContext& context, const httplib::Request& request, httplib::Response& response,
+                const httplib::ContentReader& reader)
 {
+    // The body is read first in every case, so even a refusal leaves the connection in step.
+    const std::optional<FormFields> form = ReadSmallForm(context, request, reader, response, false);
+    if (!form) {
+        return;
+    }
     const std::optional<UserRecord> poster = context.sessionUser(request);
     if (!poster) {
         ReplyText(response, 403, QStringLiteral("<ERR>로그인이 필요합니다."));
-        return;
-    }
-    Result<FormFields> form = FormFields::fromRequest(request);
-    if (!form) {
-        ReplyText(response, 400, QStringLiteral("<ERR>") + form.error());
         return;
     }
     Outcome<qint64> id = context.app.scores().submit(*poster, form->values());
@@ -76,8 +78,10 @@ void scoreList(RouteContext& context, const httplib::Request& request, httplib::
 
 void AddScoreRoutes(httplib::Server& server, RouteContext& context)
 {
-    server.Post(R"(/webapp/scorewrite\.php)", [&context](const httplib::Request& request, httplib::Response& response) {
-        scoreWrite(context, request, response);
+    server.Post(R"(/webapp/scorewrite\.php)", [&context](const httplib::Request& request,
+                                                        httplib::Response& response,
+                                                        const httplib::ContentReader& reader) {
+        scoreWrite(context, request, response, reader);
     });
     server.Get(R"(/webapp/scoreview\.php)", [&context](const httplib::Request& request, httplib::Response& response) {
         scoreView(context, request, response);

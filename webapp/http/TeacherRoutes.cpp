@@ -1,4 +1,5 @@
 #include "http/Cookies.h"
+#include "http/FormBody.h"
 #include "http/FormFields.h"
 #include "http/Routes.h"
 #include "pages/PageLayout.h"
@@ -87,16 +88,16 @@ void signIn(RouteContext& context, const FormFields& form, httplib::Response& re
     redirect(response, "teacher.php");
 }
 
-void post(RouteContext& context, const httplib::Request& request, httplib::Response& response)
+void post(RouteContext& context, const httplib::Request& request, httplib::Response& response,
+          const httplib::ContentReader& reader)
 {
-    Result<FormFields> form = FormFields::fromRequest(request);
+    const std::optional<FormFields> form = ReadSmallForm(context, request, reader, response, true);
     if (!form) {
-        ReplyRefusedPage(context, response, {Refusal::BadInput, form.error()});
         return;
     }
     const QString action = form->value(QStringLiteral("action"));
     if (action == QLatin1String("signin")) {
-        signIn(context, form.value(), response);
+        signIn(context, *form, response);
         return;
     }
     const std::optional<UserRecord> teacher = context.sessionUser(request);
@@ -133,8 +134,9 @@ void AddTeacherRoutes(httplib::Server& server, RouteContext& context)
     server.Get(R"(/webapp/teacher\.php)", [&context](const httplib::Request& request, httplib::Response& response) {
         get(context, request, response);
     });
-    server.Post(R"(/webapp/teacher\.php)", [&context](const httplib::Request& request, httplib::Response& response) {
-        post(context, request, response);
+    server.Post(R"(/webapp/teacher\.php)", [&context](const httplib::Request& request, httplib::Response& response,
+                                                     const httplib::ContentReader& reader) {
+        post(context, request, response, reader);
     });
 }
 

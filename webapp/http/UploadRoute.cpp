@@ -1,4 +1,4 @@
-#include "http/FormFields.h"
+#include "http/FormBody.h"
 #include "http/Routes.h"
 
 #include <httplib.h>
@@ -9,98 +9,54 @@ namespace {
 
 // The text fields of an upload are a handful of short values.
 constexpr size_t kMaxFieldBytes = 64 * 1024;
-const std::string kFileField = "file1";
 
 void upload(RouteContext& context, const httplib::Request& request, httplib::Response& response,
             const httplib::ContentReader& reader, size_t maxPackageBytes)
 {
-    // Every refusal (status 400 and up) closes the connection, so an unread body cannot be taken
-    // for the next request.
     const std::optional<UserRecord> uploader = context.sessionUser(request);
+    const bool mayUpload = uploader && uploader->isAuthor();
+    std::unique_ptr<IncomingPackage> file;
+    if (mayUpload) {
+        Result<std::unique_ptr<IncomingPackage>> incoming = context.app.catalogue().receive();
+        if (!incoming) {
+            ReplyRefusedText(context, response, {Refusal::Internal, incoming.error()});
+            return;
+        }
+        file = std::move(incoming).value();
+    }
+    // The body is read to its end even for a refusal (without storing it), so the client hears
+    // the reason instead of a reset connection.
+    FormLimits limits;
+    limits.maxFieldBytes = kMaxFieldBytes;
+    limits.fileField = "file1";
+    limits.maxFileBytes = maxPackageBytes;
+    if (file) {
+        limits.fileSink = [&file](const char* data, size_t size) { return file->append(data, size); };
+    }
+    const FormBody body = ReadFormBody(request, reader, limits);
     if (!uploader) {
         ReplyText(response, 403, QStringLiteral("<ERR>로그인이 필요합니다."));
         return;
     }
-    if (!uploader->isAuthor()) {
+    if (!mayUpload) {
         ReplyText(response, 403, QStringLiteral("<ERR>시험지를 올릴 권한이 없습니다."));
         return;
     }
-    if (!request.is_multipart_form_data()) {
-        ReplyText(response, 400, QStringLiteral("<ERR>up.php takes a multipart/form-data post"));
-        return;
-    }
-    Result<std::unique_ptr<IncomingPackage>> incoming = context.app.catalogue().receive();
-    if (!incoming) {
-        ReplyRefusedText(context, response, {Refusal::Internal, incoming.error()});
-        return;
-    }
-    IncomingPackage& file = *incoming.value();
-
-    struct Part
-    {
-        std::string name;
-        std::string bytes;
-        bool isFile = false;
-    };
-    std::vector<Part> parts;
-    size_t fieldBytes = 0;
-    bool fileSeen = false;
-    QString problem;
-    const bool read = reader(
-        [&](const httplib::MultipartFormData& header) {
-            const bool isFile = header.name == kFileField;
-            if (isFile && fileSeen) {
-                problem = QStringLiteral("file1 is given twice");
-                return false;
-            }
-            fileSeen = fileSeen || isFile;
-            parts.push_back({header.name, {}, isFile});
-            return true;
-        },
-        [&](const char* data, size_t size) {
-            if (parts.empty()) {
-                return false;
-            }
-            Part& part = parts.back();
-            if (part.isFile) {
-                if (static_cast<size_t>(file.size()) + size > maxPackageBytes) {
-                    problem = QStringLiteral("the package is larger than %1 MiB").arg(maxPackageBytes >> 20);
-                    return false;
-                }
-                if (!file.append(data, size)) {
-                    problem = QStringLiteral("cannot store the upload");
-                    return false;
-                }
-                return true;
-            }
-            fieldBytes += size;
-            if (fieldBytes > kMaxFieldBytes) {
-                problem = QStringLiteral("the form's text fields are too long");
-                return false;
-            }
-            part.bytes.append(data, size);
-            return true;
-        });
-    if (!read) {
-        ReplyText(response, 400,
-                  QStringLiteral("<ERR>") + (problem.isEmpty() ? QStringLiteral("malformed multipart body") : problem));
-        return;
-    }
-    FormFields form;
-    for (const Part& part : parts) {
-        if (part.isFile) {
-            continue;
+    if (!body.ok) {
+        if (body.status == 413) {
+            ReplyText(response, 413,
+                      QStringLiteral("<ERR>the package is larger than %1 bytes").arg(maxPackageBytes));
+        } else {
+            ReplyRefusedText(context, response,
+                             {body.status == 500 ? Refusal::Internal : Refusal::BadInput, body.error});
         }
-        if (const Status added = form.add(part.name, part.bytes); !added) {
-            ReplyText(response, 400, QStringLiteral("<ERR>") + added.error());
-            return;
-        }
+        return;
     }
-    if (!fileSeen) {
+    if (!body.fileSeen) {
         ReplyText(response, 400, QStringLiteral("<ERR>file1 is missing"));
         return;
     }
-    Outcome<PackageRecord> package = context.app.catalogue().upload(*uploader, form.values(), file);
+    Outcome<PackageRecord> package = context.app.catalogue().upload(*uploader, body.fields.values(), *file);
     if (!package) {
         ReplyRefusedText(context, response, package.refused());
         return;

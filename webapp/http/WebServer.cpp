@@ -1,5 +1,6 @@
 #include "WebServer.h"
 
+#include "http/FormBody.h"
 #include "http/Routes.h"
 #include "pages/PageLayout.h"
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <set>
 
 namespace webapp {
 
@@ -50,16 +52,25 @@ bool hasBody(const httplib::Request& request)
     return request.has_header("Content-Length") || request.has_header("Transfer-Encoding");
 }
 
-/// Why a request's body is refused before it is read, or nothing: small forms need a declared
-/// length within the small limit; only an upload may be large or stream without a length.
+// A body over its limit by no more than this is read and thrown away, so the client gets the
+// refusal; a larger one is refused at once and the connection dropped.
+constexpr size_t kDrainAllowance = size_t(16) << 20;
+
+/// Why a request's body is refused before it is read, or nothing. The limit is that of the route;
+/// with allowance, bodies a little over it pass on to be read, refused after.
 std::optional<std::pair<int, QString>> bodyRefusal(const httplib::Request& request, size_t maxBody,
-                                                   size_t maxPackage)
+                                                   size_t maxPackage, size_t allowance)
 {
     if (!hasBody(request)) {
         return std::nullopt;
     }
     const bool isUpload = request.path == "/webapp/up.php";
-    if (!isUpload && !request.has_header("Content-Length")) {
+    // Our form posts read their bodies as a stream; any other request's body would land in memory.
+    static const std::set<std::string> streamed = {"/webapp/login.php", "/webapp/scorewrite.php", "/webapp/up.php",
+                                                   "/webapp/teacher.php", "/webapp/ping", "/Join/join2-2.php"};
+    const bool streams = request.method == "POST" && streamed.count(request.path) > 0;
+    // A streamed form may come in chunks; anything else must say its length first.
+    if (!streams && !request.has_header("Content-Length")) {
         return std::pair(411, QStringLiteral("<ERR>a Content-Length is required"));
     }
     const std::string declared = request.get_header_value("Content-Length");
@@ -67,9 +78,10 @@ std::optional<std::pair<int, QString>> bodyRefusal(const httplib::Request& reque
         return std::nullopt;
     }
     const size_t limit = isUpload ? maxPackage : maxBody;
+    const size_t tolerated = streams ? limit + allowance : limit;
     bool ok = false;
     const qulonglong length = QByteArray::fromStdString(declared).toULongLong(&ok);
-    if (!ok || length > limit) {
+    if (!ok || length > tolerated) {
         return std::pair(413, QStringLiteral("<ERR>the request body may hold at most %1 bytes").arg(limit));
     }
     return std::nullopt;
@@ -109,7 +121,7 @@ WebServer::WebServer(WebApp& app, Options options) : app_(app), options_(std::mo
         options_.log = logToStderr;
     }
     server_ = std::make_unique<httplib::Server>();
-    context_ = std::make_unique<RouteContext>(RouteContext{app_, options_.log});
+    context_ = std::make_unique<RouteContext>(RouteContext{app_, options_.log, options_.maxBodyBytes});
     install();
 }
 
@@ -123,7 +135,7 @@ void WebServer::install()
     httplib::Server& server = *server_;
     const int threads = std::max(2, options_.threads);
     server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-    server.set_payload_max_length(options_.maxPackageBytes);
+    server.set_payload_max_length(options_.maxPackageBytes + kDrainAllowance);
     server.set_keep_alive_max_count(1000);
     // The library listens with a backlog of 5, which drops connections when a class submits at once;
     // keep the listening socket so bind() can raise it.
@@ -138,7 +150,7 @@ void WebServer::install()
     // A client that asks first is refused before it sends a body at all.
     server.set_expect_100_continue_handler(
         [maxBody, maxPackage](const httplib::Request& request, httplib::Response& response) {
-            if (const auto refusal = bodyRefusal(request, maxBody, maxPackage)) {
+            if (const auto refusal = bodyRefusal(request, maxBody, maxPackage, 0)) {
                 ReplyText(response, refusal->first, refusal->second);
                 return refusal->first;
             }
@@ -147,7 +159,7 @@ void WebServer::install()
     server.set_pre_routing_handler([maxBody, maxPackage](const httplib::Request& request, httplib::Response& response) {
         requestStart = std::chrono::steady_clock::now();
         requestStarted = true;
-        if (const auto refusal = bodyRefusal(request, maxBody, maxPackage)) {
+        if (const auto refusal = bodyRefusal(request, maxBody, maxPackage, kDrainAllowance)) {
             ReplyText(response, refusal->first, refusal->second);
             return httplib::Server::HandlerResponse::Handled;
         }
@@ -201,8 +213,12 @@ void WebServer::install()
     server.Get(R"(/webapp/ping)", [](const httplib::Request&, httplib::Response& response) {
         ReplyText(response, 200, QStringLiteral("pong"));
     });
-    server.Post(R"(/webapp/ping)", [](const httplib::Request&, httplib::Response& response) {
-        ReplyText(response, 200, QStringLiteral("pong"));
+    // The posted form is read like any other, so a benchmark against it measures only the rest.
+    server.Post(R"(/webapp/ping)", [this](const httplib::Request& request, httplib::Response& response,
+                                          const httplib::ContentReader& reader) {
+        if (ReadSmallForm(*context_, request, reader, response, false)) {
+            ReplyText(response, 200, QStringLiteral("pong"));
+        }
     });
     server.Get(R"(/(webapp/?)?)", [](const httplib::Request&, httplib::Response& response) {
         Html body;

@@ -102,6 +102,36 @@ private slots:
         }
     }
 
+    void awkwardTextSurvivesTheBatchedInsert_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("quotes") << "say \"hi\" 'there'";
+        QTest::newRow("backslashes") << "C:\\Temp\\\\x\\";
+        QTest::newRow("array syntax") << "{1,2},{\"a\"}";
+        QTest::newRow("the word NULL") << "NULL";
+        QTest::newRow("blanks around") << "  2,4  ";
+        QTest::newRow("hangul and symbols") << "가나다 ①②③ ㈜ 100%";
+    }
+    void awkwardTextSurvivesTheBatchedInsert()
+    {
+        QFETCH(QString, text);
+        ScoreSubmission written = submission(QStringLiteral("kim"), QStringLiteral("TXT_1"), 2);
+        written.title = text;
+        written.academy = text;
+        written.answers[0].answer = text;
+        written.answers[1].key = text;
+        Result<qint64> id = server->app().store().writeScore(written);
+        QVERIFY2(id, qPrintable(id.error()));
+        const std::optional<StoredScore> read = server->app().store().findScore(id.value()).value();
+        QVERIFY(read);
+        QCOMPARE(read->record.title, text);
+        QCOMPARE(read->record.academy, text);
+        QCOMPARE(read->record.answers.at(0).answer, text);
+        QCOMPARE(read->record.answers.at(1).key, text);
+        QCOMPARE(read->record.answers.at(1).answer, written.answers.at(1).answer);
+    }
+
     void concurrentScoreWritesLandOncePerUserAndGuid()
     {
         Store& store = server->app().store();

@@ -56,8 +56,9 @@ private:
     std::thread thread_;
 };
 
-/// Inserts one score record and its answers inside the caller's transaction, or returns the id of
-/// the record the same user already stored under the same guid.
-Result<qint64> InsertScoreRecord(SqlConnection& connection, const ScoreSubmission& record, qint64 receivedAt);
+/// Inserts score records and their answers inside the caller's transaction and returns their ids in
+/// order; a record whose user already stored its guid gets that record's id and is not stored again.
+Result<QList<qint64>> InsertScoreRecords(SqlConnection& connection, const QList<const ScoreSubmission*>& records,
+                                         qint64 receivedAt);
 
 } // namespace webapp

@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QThread>
 
+#include <functional>
+
 namespace {
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs)

@@ -44,6 +44,15 @@ ServerClient::ServerClient(QObject* parent)
     access_->setCookieJar(jar_);
 }
 
+ServerClient::~ServerClient()
+{
+    // A reply must go before the manager that made it.
+    const QList<ServerRequest*> running = findChildren<ServerRequest*>(QString(), Qt::FindDirectChildrenOnly);
+    for (ServerRequest* request : running) {
+        delete request;
+    }
+}
+
 void ServerClient::setRequestTimeoutSeconds(int seconds)
 {
     timeoutSeconds_ = seconds > 0 ? seconds : 1;

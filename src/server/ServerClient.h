@@ -22,6 +22,8 @@ public:
     static constexpr int kMaxRedirects = 15;
 
     explicit ServerClient(QObject* parent = nullptr);
+    /// Ends the requests still running; none of them answers.
+    ~ServerClient() override;
 
     /// Seconds a request may go without any data moving before it fails; at least one.
     void setRequestTimeoutSeconds(int seconds);

@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 Q_DECLARE_METATYPE(ServerReply)
 
 namespace {
@@ -202,6 +204,20 @@ private slots:
         QTRY_COMPARE(server.requests().size(), 1);
         request->abort();
         QTRY_VERIFY(request.isNull());
+        QCOMPARE(spy.size(), 0);
+    }
+
+    void clientEndsWithRequestsRunning()
+    {
+        LocalHttpServer server;
+        server.answerAlways(CannedResponse::never());
+        auto client = std::make_unique<ServerClient>();
+        QPointer<ServerRequest> request =
+            client->postForm(server.url(), {{QStringLiteral("a"), QStringLiteral("b")}}, QStringLiteral("ua"));
+        QSignalSpy spy(request.data(), &ServerRequest::finished);
+        QTRY_COMPARE(server.requests().size(), 1);
+        client.reset();
+        QVERIFY(request.isNull());
         QCOMPARE(spy.size(), 0);
     }
 

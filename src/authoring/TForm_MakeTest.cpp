@@ -94,6 +94,7 @@ QWidget* TForm_MakeTest::buildTopBar()
 {
     auto* top = new QFrame(this);
     top->setObjectName(QStringLiteral("sPanel1"));
+    top->setProperty("topBar", true);
     Label2 = new QLabel(QStringLiteral("* 시험지 만들기"), top);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setProperty("heading", true);

@@ -17,6 +17,7 @@ TForm_OpenExam::TForm_OpenExam(ClientServices services, QWidget* parent) : QDial
 
     auto* top = new QFrame(this);
     top->setObjectName(QStringLiteral("sPanel1"));
+    top->setProperty("topBar", true);
     Label2 = new QLabel(QStringLiteral("* 시험지 선택"), top);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setProperty("heading", true);

@@ -19,6 +19,7 @@ TJoin_Form::TJoin_Form(ClientServices services, QWidget* parent) : QDialog(paren
 
     auto* top = new QFrame(this);
     top->setObjectName(QStringLiteral("sPanel1"));
+    top->setProperty("topBar", true);
     Label2 = new QLabel(QStringLiteral("* 회원 가입"), top);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setProperty("heading", true);

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <thread>
+
 using namespace webapp;
 using webtest::Cp;
 using webtest::Form;
@@ -273,6 +275,36 @@ private slots:
         QCOMPARE(taken->status, 409);
         QCOMPARE(server->app().store().listPackages(QStringLiteral("g1"), {}, 0, 10)->rows.first().title,
                  QStringLiteral("개정판"));
+    }
+
+    void simultaneousUploadsOfOneGuidLeaveOneWorkingEntry()
+    {
+        const UserRecord second = server->addUser(QStringLiteral("teach2"), QStringLiteral("pass1234"),
+                                                  QStringLiteral("S"), QStringLiteral("g1"));
+        const std::string secondCookie = server->login(QStringLiteral("teach2"), QStringLiteral("pass1234"));
+        const QString guid = QLatin1String(kGuidA);
+        const QByteArray first = package(guid, QStringLiteral("가판"));
+        const QByteArray other = package(guid, QStringLiteral("나판"));
+        for (int round = 0; round < 4; ++round) {
+            int statusA = 0;
+            int statusB = 0;
+            std::thread a([&] { statusA = upload(teacherCookie, teacher, guid, QStringLiteral("가판"), first)->status; });
+            std::thread b([&] { statusB = upload(secondCookie, second, guid, QStringLiteral("나판"), other)->status; });
+            a.join();
+            b.join();
+            QVERIFY(statusA == 200 || statusA == 409);
+            QVERIFY(statusB == 200 || statusB == 409);
+            QVERIFY(statusA == 200 || statusB == 200);
+            const Result<PackagePage> listed = server->app().store().listPackages(QStringLiteral("g1"), {}, 0, 10);
+            QCOMPARE(listed->total, 1);
+            // Whatever won, the listed title and the file served belong to the same upload.
+            const QStringList links = packageLinks(
+                FromCp(server->client()->Get("/webapp/splist.php?UIDKEY=kim", WithCookie(studentCookie))->body));
+            const QByteArray served = QByteArray::fromStdString(
+                server->client()->Get(("/webapp/" + links.first()).toStdString(), WithCookie(studentCookie))->body);
+            QCOMPARE(served, listed->rows.first().title == QStringLiteral("가판") ? first : other);
+            QCOMPARE(QDir(server->dataFolder() + QStringLiteral("/packages")).entryList(QDir::Files).size(), 1);
+        }
     }
 
     void categoryAndGradeListsAreBarSeparated()

@@ -4,6 +4,7 @@
 #include "http/Routes.h"
 #include "pages/PageLayout.h"
 #include "pages/TeacherPage.h"
+#include "service/FieldRules.h"
 
 #include <httplib.h>
 
@@ -41,7 +42,7 @@ void showHome(RouteContext& context, const httplib::Request& request, httplib::R
         return;
     }
     QString notice;
-    if (form.has(QStringLiteral("approved"))) {
+    if (FieldRules::isUserId(form.value(QStringLiteral("approved")))) {
         notice = form.value(QStringLiteral("approved")) + QStringLiteral(" 학생을 승인했습니다.");
     }
     ReplyPage(response, 200,

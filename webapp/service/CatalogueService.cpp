@@ -169,7 +169,7 @@ Outcome<PackageRecord> CatalogueService::upload(const UserRecord& uploader, cons
     package.title = title.left(kMaxTitle);
     package.subject = subject.left(kMaxSubject);
     package.grade = grade.left(kMaxSubject);
-    package.revision = slot->revision + 1;
+    package.revision = PackageStorage::newRevision();
     package.size = file.size();
     package.uploadedAt = now;
     if (const Status installed = storage_.install(file, package.id, package.revision); !installed) {

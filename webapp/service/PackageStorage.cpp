@@ -96,7 +96,7 @@ Status PackageStorage::prepare()
     return {};
 }
 
-QString PackageStorage::filePath(qint64 id, int revision) const
+QString PackageStorage::filePath(qint64 id, qint64 revision) const
 {
     return QDir(packagesFolder_).filePath(QStringLiteral("%1-%2.qtz").arg(id).arg(revision));
 }
@@ -116,13 +116,12 @@ Result<std::unique_ptr<IncomingPackage>> PackageStorage::receive()
     return incoming;
 }
 
-Status PackageStorage::install(IncomingPackage& incoming, qint64 id, int revision)
+Status PackageStorage::install(IncomingPackage& incoming, qint64 id, qint64 revision)
 {
     if (const Status finished = incoming.finish(); !finished) {
         return finished;
     }
     const QString target = filePath(id, revision);
-    QFile::remove(target); // a leftover of a failed attempt at the same revision
     if (!QFile::rename(incoming.path(), target)) {
         return Status::failure(QStringLiteral("cannot move the upload to %1").arg(target));
     }
@@ -131,7 +130,15 @@ Status PackageStorage::install(IncomingPackage& incoming, qint64 id, int revisio
     return {};
 }
 
-void PackageStorage::discard(qint64 id, int revision)
+qint64 PackageStorage::newRevision()
+{
+    quint64 random = 0;
+    randombytes_buf(&random, sizeof random);
+    // 62 bits: positive in every database's BIGINT, and never 0, which means "no file".
+    return static_cast<qint64>(random >> 2) + 1;
+}
+
+void PackageStorage::discard(qint64 id, qint64 revision)
 {
     if (revision > 0) {
         QFile::remove(filePath(id, revision));

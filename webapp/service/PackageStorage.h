@@ -42,16 +42,20 @@ public:
     /// Creates the folders and removes scratch files that a crashed upload left over a day ago.
     Status prepare();
 
-    QString filePath(qint64 id, int revision) const;
+    QString filePath(qint64 id, qint64 revision) const;
 
     /// A new scratch file for an upload.
     Result<std::unique_ptr<IncomingPackage>> receive();
 
     /// Moves a finished upload into place, durably, under its id and revision.
-    Status install(IncomingPackage& incoming, qint64 id, int revision);
+    Status install(IncomingPackage& incoming, qint64 id, qint64 revision);
 
     /// Removes a revision nobody lists any more.
-    void discard(qint64 id, int revision);
+    void discard(qint64 id, qint64 revision);
+
+    /// A revision number for a new upload: random, positive, so two uploads of one guid at the same
+    /// moment never write the same file.
+    static qint64 newRevision();
 
 private:
     QString packagesFolder_;

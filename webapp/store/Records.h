@@ -36,7 +36,7 @@ struct PackageRecord
     QString title;
     QString subject;
     QString grade;
-    int revision = 0; ///< 0 until the first file is in place
+    qint64 revision = 0; ///< 0 until the first file is in place; then a random number unique to the upload
     qint64 size = 0;
     qint64 uploadedAt = 0;
 };

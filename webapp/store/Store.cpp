@@ -40,7 +40,7 @@ PackageRecord packageFrom(const QSqlQuery& query)
     package.title = query.value(4).toString();
     package.subject = query.value(5).toString();
     package.grade = query.value(6).toString();
-    package.revision = query.value(7).toInt();
+    package.revision = query.value(7).toLongLong();
     package.size = query.value(8).toLongLong();
     package.uploadedAt = query.value(9).toLongLong();
     return package;
@@ -307,7 +307,7 @@ Result<Store::PackageSlot> Store::reservePackage(const QString& guid, const QStr
             if (!q.value()->next()) {
                 return Result<PackageSlot>::failure(QStringLiteral("catalogue entry vanished"));
             }
-            PackageSlot slot{q.value()->value(0).toLongLong(), q.value()->value(1).toInt(),
+            PackageSlot slot{q.value()->value(0).toLongLong(), q.value()->value(1).toLongLong(),
                              q.value()->value(2).toString()};
             q.value()->finish();
             return slot;
@@ -315,7 +315,7 @@ Result<Store::PackageSlot> Store::reservePackage(const QString& guid, const QStr
     });
 }
 
-Result<bool> Store::publishPackage(const PackageRecord& package, int previousRevision)
+Result<bool> Store::publishPackage(const PackageRecord& package, qint64 previousRevision)
 {
     return executor_->run([&](SqlConnection& c) {
         return inTransaction(c, [&]() -> Result<bool> {

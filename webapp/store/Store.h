@@ -53,7 +53,7 @@ public:
     struct PackageSlot
     {
         qint64 id = 0;
-        int revision = 0;
+        qint64 revision = 0;
         QString groupId;
     };
     /// The catalogue id for a guid, made (unlisted) when the guid is new.
@@ -61,7 +61,7 @@ public:
                                        qint64 now);
     /// Puts a new file revision in place with its details; false when another upload moved the
     /// revision on meanwhile.
-    Result<bool> publishPackage(const PackageRecord& package, int previousRevision);
+    Result<bool> publishPackage(const PackageRecord& package, qint64 previousRevision);
     Result<std::optional<PackageRecord>> findPackage(qint64 id);
     /// Listed entries of a group, newest first, optionally only those whose title, subject or grade
     /// contains the search text.

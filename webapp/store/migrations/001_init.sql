@@ -24,8 +24,8 @@ CREATE TABLE sessions (
 );
 CREATE INDEX sessions_by_expiry ON sessions (expires_at);
 
--- The catalogue. The package file lives in the data folder as packages/<id>-<revision>.qtz;
--- revision 0 means the first file is not in place yet, so the entry is not listed.
+-- The catalogue. The package file lives in the data folder as packages/<id>-<revision>.qtz, where
+-- each upload draws a new random revision; 0 means no file is in place yet, so the entry is not listed.
 CREATE TABLE packages (
     id {{ID}},
     guid TEXT NOT NULL UNIQUE,
@@ -34,7 +34,7 @@ CREATE TABLE packages (
     title TEXT NOT NULL,
     subject TEXT NOT NULL,
     grade TEXT NOT NULL,
-    revision INTEGER NOT NULL,
+    revision BIGINT NOT NULL,
     size BIGINT NOT NULL,
     uploaded_at BIGINT NOT NULL
 );

@@ -49,3 +49,12 @@ void ResetTypeCellsForShowing(QList<AnswerGridRow>& rows)
         row.typeCell = kShownTypeCell;
     }
 }
+
+void FillTypeCellsForShowing(QList<AnswerGridRow>& rows)
+{
+    for (AnswerGridRow& row : rows) {
+        if (row.typeCell.trimmed().isEmpty()) {
+            row.typeCell = kShownTypeCell;
+        }
+    }
+}

@@ -77,3 +77,8 @@ void ResizeQuestionRows(QList<AnswerGridRow>& rows, int count);
 
 /// What each showing of the window does to the grid: every type cell becomes "객관식".
 void ResetTypeCellsForShowing(QList<AnswerGridRow>& rows);
+
+/// What the authoring window does on each showing: an empty type cell shows "객관식", the
+/// counterpart of an empty cell when the package is written. A type the teacher chose stays,
+/// so closing and opening the window never turns a subjective or multi-answer key objective.
+void FillTypeCellsForShowing(QList<AnswerGridRow>& rows);

@@ -1,32 +1,150 @@
 #include "TForm_MakeTest.h"
 
+#include "app/ClientGlobals.h"
+#include "app/MessageBoxes.h"
+#include "app/SharedHelpers.h"
+#include "app/TProgressForm.h"
+#include "authoring/AuthoringLists.h"
+#include "authoring/PackageBuilder.h"
+#include "authoring/PackageReopener.h"
+#include "authoring/UploadForm.h"
+#include "server/ServerClient.h"
+#include "server/ServerEndpoints.h"
+#include "server/ServerRequest.h"
+#include "server/UserAgents.h"
+
+#include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateTimeEdit>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QUuid>
 #include <QVBoxLayout>
 
 namespace {
 
-const QString kTitleHint = QStringLiteral("시험지 제목을 입력하세요.");
-const QString kAudioHint = QStringLiteral("오디오 파일 입력 (필요시)");
-const QString kStudyHint = QStringLiteral("문제 해설지 파일 입력");
-const QString kMessageHint = QStringLiteral("학생 전달 사항을 입력해주세요.");
-const QString kSubjectHint = QStringLiteral("과목명을 입력하세요.");
+const QString& kTitleHint = AuthoringHints::kTitle;
+const QString& kAudioHint = AuthoringHints::kAudio;
+const QString& kStudyHint = AuthoringHints::kStudy;
+const QString& kMessageHint = AuthoringHints::kMessage;
+const QString& kSubjectHint = AuthoringHints::kSubject;
+
+TForm_MakeTest::FileDialogSeam& fileDialogSeam()
+{
+    static TForm_MakeTest::FileDialogSeam seam;
+    return seam;
+}
+
+/// Column 1 offers the choices of "type.dat"; column 2 completes from the answers typed so far.
+class AnswerGridDelegate : public QStyledItemDelegate
+{
+public:
+    AnswerGridDelegate(const ClientGlobals& globals, QObject* parent) : QStyledItemDelegate(parent), globals_(globals)
+    {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.column() == 1) {
+            auto* combo = new QComboBox(parent);
+            combo->setObjectName(QStringLiteral("TypeEditor"));
+            // Read on every edit, so a "type.dat" changed while the program runs is offered at once.
+            combo->addItems(ReadTypeChoices(globals_.ProgramFolder));
+            return combo;
+        }
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            line->setObjectName(QStringLiteral("AnswerEditor"));
+            auto* completer = new QCompleter(earlierAnswers(index), line);
+            completer->setCaseSensitivity(Qt::CaseSensitive);
+            line->setCompleter(completer);
+        }
+        return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            // A cell text that is not among the choices stays selected as it is, so opening the
+            // editor never changes the key by itself.
+            const QString text = index.data().toString();
+            if (combo->findText(text, Qt::MatchExactly) < 0) {
+                combo->insertItem(0, text);
+            }
+            combo->setCurrentText(text);
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            model->setData(index, combo->currentText());
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    static QStringList earlierAnswers(const QModelIndex& index)
+    {
+        QStringList answers;
+        const QAbstractItemModel* model = index.model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QString answer = model->index(row, 2).data().toString();
+            if (row != index.row() && !answer.isEmpty() && !answers.contains(answer)) {
+                answers.append(answer);
+            }
+        }
+        return answers;
+    }
+
+    const ClientGlobals& globals_;
+};
+
+/// Refills a list box from a server reply while keeping the text the teacher sees.
+void refillCombo(QComboBox* combo, const QStringList& items)
+{
+    const QString shown = combo->currentText();
+    combo->clear();
+    combo->addItems(items);
+    combo->setCurrentText(shown);
+}
+
+/// The hidden test button's text: a new guid, its length, and its braced, dashed form.
+QString guidTestText()
+{
+    const QString hex = NewGuidHex();
+    const QString dashed = QStringLiteral("{%1-%2-%3-%4-%5}")
+                               .arg(hex.mid(0, 8), hex.mid(8, 4), hex.mid(12, 4), hex.mid(16, 4), hex.mid(20));
+    return hex + u':' + QString::number(hex.size()) + u',' + u'\'' + dashed + u'\'';
+}
 
 QLabel* fieldLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setProperty("field", true);
+    label->setMinimumWidth(label->sizeHint().width());
     return label;
 }
 
@@ -67,8 +185,11 @@ QComboBox* comboBox(const char* name, const QStringList& items, bool editable, Q
 
 } // namespace
 
-TForm_MakeTest::TForm_MakeTest(ClientServices services, QWidget* parent) : QDialog(parent), services_(services)
+TForm_MakeTest::TForm_MakeTest(ClientServices services, QWidget* parent)
+    : QDialog(parent), services_(services), progress_(new TProgressForm(this))
 {
+    // One build at a time: builds share the scratch archive and the staging folder.
+    pool_.setMaxThreadCount(1);
     setObjectName(QStringLiteral("Form_MakeTest"));
     setWindowTitle(QStringLiteral(":: 시험지 만들기"));
     resize(900, 652);
@@ -87,7 +208,56 @@ TForm_MakeTest::TForm_MakeTest(ClientServices services, QWidget* parent) : QDial
 
     buildHiddenControls();
     renumberQuestions();
+    connectHandlers();
+}
+
+TForm_MakeTest::~TForm_MakeTest()
+{
+    pool_.waitForDone();
+}
+
+void TForm_MakeTest::setFileDialogSeam(FileDialogSeam seam)
+{
+    fileDialogSeam() = std::move(seam);
+}
+
+QString TForm_MakeTest::filterOf(FileDialog dialog)
+{
+    switch (dialog) {
+    case FileDialog::ODQ1:
+        return QStringLiteral("All (*.jpg;*.png;*.jpeg;*.pdf) (*.jpg *.png *.jpeg *.pdf);;"
+                              "JPEG Image File (*.jpg) (*.jpg);;PNG Image File (*.png) (*.png);;"
+                              "PDF File (*.pdf) (*.pdf)");
+    case FileDialog::OD1:
+        return QStringLiteral("Audio files (*.mp3) (*.mp3)");
+    case FileDialog::OSD1:
+        return QStringLiteral("All Files(*.pdf,*.hwp,*.mht) (*.pdf *.hwp *.mht);;PDF File (*.pdf);;"
+                              "HWP File (*.hwp);;HTML File (*.mht)");
+    case FileDialog::SD1:
+        return QStringLiteral("ZeltarEX 시험문제파일(*.QTZ) (*.QTZ)");
+    case FileDialog::ODL1:
+        return QStringLiteral("ZeltarEx 시험문제파일(*.QTZ) (*.QTZ)");
+    }
+    return {};
+}
+
+void TForm_MakeTest::connectHandlers()
+{
     connect(Btn_Close, &QPushButton::clicked, this, &TForm_MakeTest::Btn_CloseClick);
+    connect(Btn_New, &QPushButton::clicked, this, &TForm_MakeTest::Btn_NewClick);
+    connect(Btn_Save, &QPushButton::clicked, this, &TForm_MakeTest::Btn_SaveClick);
+    connect(Btn_Open, &QPushButton::clicked, this, &TForm_MakeTest::Btn_OpenClick);
+    connect(Btn_Upload, &QPushButton::clicked, this, &TForm_MakeTest::Btn_UploadClick);
+    connect(Btn_AddTestImage, &QPushButton::clicked, this, &TForm_MakeTest::Btn_AddTestImageClick);
+    connect(sBitBtn4, &QPushButton::clicked, this, &TForm_MakeTest::sBitBtn4Click);
+    connect(Btn_Study, &QPushButton::clicked, this, &TForm_MakeTest::Btn_StudyClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm_MakeTest::BitBtn1Click);
+    connect(CB_QNo, &QComboBox::currentTextChanged, this, &TForm_MakeTest::CB_QNoChange);
+    for (QWidget* watched : std::initializer_list<QWidget*>{Ed_Title, Ed_Audio, Ed_Study, Ed_Subject, Memo_Message,
+                                                            LB_Files, LB_Files->viewport()}) {
+        watched->installEventFilter(this);
+    }
+    AdvStringGrid1->setItemDelegate(new AnswerGridDelegate(services_.globals, AdvStringGrid1));
 }
 
 QWidget* TForm_MakeTest::buildTopBar()
@@ -180,7 +350,10 @@ QWidget* TForm_MakeTest::buildExamPanel()
     grid->addLayout(filesRow, 5, 0, 1, 4);
     LB_Files = new QListWidget(panel);
     LB_Files->setObjectName(QStringLiteral("LB_Files"));
+    // Qt starts the drag; the drop itself is handled in eventFilter, by the items under the points.
     LB_Files->setDragDropMode(QAbstractItemView::InternalMove);
+    LB_Files->setSelectionMode(QAbstractItemView::SingleSelection);
+    LB_Files->viewport()->setAcceptDrops(true);
     grid->addWidget(LB_Files, 6, 0, 1, 4);
 
     Ed_Audio = hintedEdit("Ed_Audio", kAudioHint, 0, panel);
@@ -266,7 +439,381 @@ void TForm_MakeTest::renumberQuestions()
     }
 }
 
+AuthoringDraft TForm_MakeTest::draft() const
+{
+    AuthoringDraft result;
+    result.title = Ed_Title->text();
+    result.grade = CB_Grade->currentText();
+    result.category = CB_Cat->currentText();
+    result.questionCountText = CB_QNo->currentText();
+    result.testTimeText = CB_QTime->currentText();
+    result.choiceIndex = CB_ANo->currentIndex();
+    result.pageFiles.clear();
+    for (int row = 0; row < LB_Files->count(); ++row) {
+        result.pageFiles.append(LB_Files->item(row)->text());
+    }
+    result.audioPath = Ed_Audio->text();
+    result.studyPath = Ed_Study->text();
+    result.message = Memo_Message->toPlainText();
+    result.rows = rows();
+    return result;
+}
+
+void TForm_MakeTest::applyDraft(const AuthoringDraft& draft)
+{
+    Ed_Title->setText(draft.title);
+    CB_Grade->setCurrentText(draft.grade);
+    CB_Cat->setCurrentText(draft.category);
+    // The count first: it sizes the grid, then the rows fill it.
+    CB_QNo->setCurrentText(draft.questionCountText);
+    CB_QTime->setCurrentText(draft.testTimeText);
+    CB_ANo->setCurrentIndex(draft.choiceIndex);
+    LB_Files->clear();
+    LB_Files->addItems(draft.pageFiles);
+    Ed_Audio->setText(draft.audioPath);
+    Ed_Study->setText(draft.studyPath);
+    Memo_Message->setPlainText(draft.message);
+    setRows(draft.rows);
+}
+
+QList<AnswerGridRow> TForm_MakeTest::rows() const
+{
+    QList<AnswerGridRow> result;
+    for (int row = 0; row < AdvStringGrid1->rowCount(); ++row) {
+        const QTableWidgetItem* type = AdvStringGrid1->item(row, 1);
+        const QTableWidgetItem* answer = AdvStringGrid1->item(row, 2);
+        result.append({type != nullptr ? type->text() : QString(), answer != nullptr ? answer->text() : QString()});
+    }
+    return result;
+}
+
+void TForm_MakeTest::setRows(const QList<AnswerGridRow>& rows)
+{
+    AdvStringGrid1->setRowCount(static_cast<int>(rows.size()));
+    for (int row = 0; row < AdvStringGrid1->rowCount(); ++row) {
+        AdvStringGrid1->setItem(row, 1, new QTableWidgetItem(rows.at(row).typeCell));
+        AdvStringGrid1->setItem(row, 2, new QTableWidgetItem(rows.at(row).answer));
+    }
+    renumberQuestions();
+}
+
+void TForm_MakeTest::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+}
+
+void TForm_MakeTest::FormShow()
+{
+    RzDateTimePicker1->setDateTime(QDateTime::currentDateTime());
+    QList<AnswerGridRow> shown = rows();
+    FillTypeCellsForShowing(shown);
+    setRows(shown);
+    // A program folder the teacher cannot write still opens the window; the grid then offers
+    // whatever "type.dat" holds, or nothing.
+    (void)EnsureTypeFile(services_.globals.ProgramFolder);
+    if (CategoryListReply.isEmpty()) {
+        requestCategoryList();
+    } else if (GradeListReply.isEmpty()) {
+        requestGradeList();
+    }
+}
+
+void TForm_MakeTest::requestCategoryList()
+{
+    const QString address = CategoryListAddress(services_.globals.ServerBase, services_.globals.signedInUser.groupId);
+    ServerRequest* request = services_.server.get(address, QString::fromLatin1(UserAgents::kDefault));
+    connect(request, &ServerRequest::finished, this, [this](const ServerReply& reply) {
+        // A failure is silent and leaves the grade list for the next showing too.
+        if (!reply.ok) {
+            return;
+        }
+        const QString trimmed = TrimListReply(reply.text());
+        if (!trimmed.isEmpty()) {
+            refillCombo(CB_Cat, SplitListReply(trimmed));
+            CategoryListReply = trimmed;
+        }
+        if (GradeListReply.isEmpty()) {
+            requestGradeList();
+        }
+    });
+}
+
+void TForm_MakeTest::requestGradeList()
+{
+    const QString address = EndpointAddress(services_.globals.ServerBase, Endpoints::kGradeList);
+    ServerRequest* request = services_.server.get(address, QString::fromLatin1(UserAgents::kDefault));
+    connect(request, &ServerRequest::finished, this, [this](const ServerReply& reply) {
+        if (!reply.ok) {
+            return;
+        }
+        const QString trimmed = TrimListReply(reply.text());
+        if (!trimmed.isEmpty()) {
+            refillCombo(CB_Grade, SplitListReply(trimmed));
+            GradeListReply = trimmed;
+        }
+    });
+}
+
+void TForm_MakeTest::CB_QNoChange(const QString& text)
+{
+    const std::optional<int> count = QuestionRowsFor(text);
+    if (!count) {
+        return;
+    }
+    AdvStringGrid1->setRowCount(*count);
+    renumberQuestions();
+}
+
+bool TForm_MakeTest::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (auto* edit = qobject_cast<QLineEdit*>(watched); edit != nullptr && edit->isReadOnly() == false) {
+        if (type == QEvent::FocusIn) {
+            edit->setText(TextOnEnter(edit->text(), edit->toolTip()));
+        } else if (type == QEvent::FocusOut) {
+            edit->setText(TextOnExit(edit->text(), edit->toolTip()));
+        }
+    } else if (watched == Memo_Message) {
+        if (type == QEvent::FocusIn) {
+            const QString entered = MessageOnEnter(Memo_Message->toPlainText(), kMessageHint);
+            if (entered != Memo_Message->toPlainText()) {
+                Memo_Message->setPlainText(entered);
+            }
+        } else if (type == QEvent::FocusOut && Memo_Message->toPlainText().isEmpty()) {
+            Memo_Message->setPlainText(TextOnExit(QString(), kMessageHint));
+        }
+    } else if (watched == LB_Files && type == QEvent::KeyRelease) {
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+            const QList<QListWidgetItem*> selected = LB_Files->selectedItems();
+            for (QListWidgetItem* item : selected) {
+                delete item;
+            }
+        }
+    } else if (watched == LB_Files->viewport()) {
+        if (type == QEvent::MouseButtonPress) {
+            DragStartPoint = static_cast<QMouseEvent*>(event)->position().toPoint();
+        } else if (type == QEvent::DragMove || type == QEvent::DragEnter) {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (drag->source() != LB_Files) {
+                drag->ignore();
+                return true;
+            }
+        } else if (type == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            LB_FilesDragDrop(drop->position().toPoint());
+            // The move is done; Qt must not move the item a second time.
+            drop->setDropAction(Qt::IgnoreAction);
+            drop->accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm_MakeTest::LB_FilesDragDrop(const QPoint& dropPoint)
+{
+    const QListWidgetItem* source = LB_Files->itemAt(DragStartPoint);
+    const QListWidgetItem* target = LB_Files->itemAt(dropPoint);
+    if (source == nullptr || target == nullptr) {
+        return;
+    }
+    const int from = LB_Files->row(source);
+    const int to = LB_Files->row(target);
+    LB_Files->insertItem(to, LB_Files->takeItem(from));
+    LB_Files->setCurrentRow(to);
+}
+
+QString TForm_MakeTest::chooseFile(FileDialog dialog)
+{
+    if (fileDialogSeam()) {
+        return fileDialogSeam()(dialog, filterOf(dialog));
+    }
+    if (dialog == FileDialog::SD1) {
+        return QFileDialog::getSaveFileName(this, QString(), QString(), filterOf(dialog));
+    }
+    return QFileDialog::getOpenFileName(this, QString(), QString(), filterOf(dialog));
+}
+
+void TForm_MakeTest::Btn_AddTestImageClick()
+{
+    const QString path = chooseFile(FileDialog::ODQ1);
+    if (!path.isEmpty()) {
+        LB_Files->addItem(QDir::toNativeSeparators(path));
+    }
+}
+
+void TForm_MakeTest::sBitBtn4Click()
+{
+    const QString path = chooseFile(FileDialog::OD1);
+    if (!path.isEmpty()) {
+        Ed_Audio->setText(QDir::toNativeSeparators(path));
+    }
+}
+
+void TForm_MakeTest::Btn_StudyClick()
+{
+    const QString path = chooseFile(FileDialog::OSD1);
+    if (!path.isEmpty()) {
+        Ed_Study->setText(QDir::toNativeSeparators(path));
+    }
+}
+
+void TForm_MakeTest::Btn_NewClick()
+{
+    AuthoringDraft fresh = draft();
+    ResetForNewExam(fresh);
+    applyDraft(fresh);
+    Ed_Subject->clear();
+    LoadedFromPackage = false;
+    services_.globals.ExamGuid.clear();
+}
+
 void TForm_MakeTest::Btn_CloseClick()
 {
     close();
+}
+
+void TForm_MakeTest::BitBtn1Click()
+{
+    InfoBox(guidTestText());
+}
+
+void TForm_MakeTest::setBusy(bool busy)
+{
+    busy_ = busy;
+    for (QPushButton* each : {Btn_New, Btn_Open, Btn_Save, Btn_Close, Btn_Upload}) {
+        each->setEnabled(!busy);
+    }
+}
+
+void TForm_MakeTest::reportProgress(int position, const QString& caption)
+{
+    progress_->showProgress(caption, position);
+}
+
+void TForm_MakeTest::finishWork()
+{
+    setBusy(false);
+    emit workFinished();
+}
+
+void TForm_MakeTest::startBuild(const QString& target, std::function<void(const QString& packagePath)> onBuilt)
+{
+    const AuthoringDraft content = draft();
+    if (Status checked = CheckDraftForBuild(content); !checked) {
+        InfoBox(checked.error());
+        emit workFinished();
+        return;
+    }
+    const QString guid = GuidForBuild(LoadedFromPackage, services_.globals.ExamGuid);
+    const PackageBuilder builder(services_.globals.ProgramFolder, services_.globals.settings.packagePassword);
+    setBusy(true);
+    reportProgress(0, kBuildCaption);
+    pool_.start([this, builder, content, guid, target, onBuilt = std::move(onBuilt)] {
+        // Progress arrives on this worker thread; the window is only touched on its own thread.
+        const BuildProgress progress = [this](int position, const QString& caption) {
+            QMetaObject::invokeMethod(
+                this, [this, position, caption] { reportProgress(position, caption); }, Qt::QueuedConnection);
+        };
+        const Result<BuiltPackage> built = builder.BuildPackage(content, guid, target, progress);
+        QMetaObject::invokeMethod(
+            this,
+            [this, built, onBuilt] {
+                if (!built) {
+                    progress_->close();
+                    InfoBox(built.error());
+                    finishWork();
+                    return;
+                }
+                services_.globals.ExamGuid = built.value().guid;
+                LoadedFromPackage = false;
+                onBuilt(built.value().path);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TForm_MakeTest::Btn_SaveClick()
+{
+    const QString chosen = chooseFile(FileDialog::SD1);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    startBuild(PackageTargetPath(chosen), [this](const QString&) {
+        progress_->close();
+        InfoBox(kSavedMessage);
+        finishWork();
+    });
+}
+
+void TForm_MakeTest::Btn_OpenClick()
+{
+    const QString chosen = chooseFile(FileDialog::ODL1);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    const PackageReopener reopener(services_.globals.ProgramFolder, services_.globals.settings.packagePassword);
+    const AuthoringDraft current = draft();
+    setBusy(true);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    pool_.start([this, reopener, chosen, current] {
+        const Result<ReopenedPackage> reopened = reopener.reopen(chosen, current);
+        QMetaObject::invokeMethod(
+            this,
+            [this, reopened] {
+                QApplication::restoreOverrideCursor();
+                if (reopened) {
+                    applyDraft(reopened.value().draft);
+                    services_.globals.ExamGuid = reopened.value().guid;
+                    LoadedFromPackage = true;
+                } else {
+                    InfoBox(reopened.error());
+                }
+                finishWork();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TForm_MakeTest::Btn_UploadClick()
+{
+    if (AskBox(kUploadQuestion, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+        return;
+    }
+    const AuthoringDraft content = draft();
+    const QString folder = services_.globals.ProgramFolder;
+    // The guid decides nothing but the name of an untitled package; the build picks the real one.
+    const QString target =
+        UploadPackagePath(folder, content.title, GuidForBuild(LoadedFromPackage, services_.globals.ExamGuid));
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    startBuild(target, [this, content](const QString& packagePath) {
+        UploadPackage(packagePath, services_.globals.ExamGuid, content);
+    });
+}
+
+void TForm_MakeTest::UploadPackage(const QString& packagePath, const QString& guid, const AuthoringDraft& draft)
+{
+    const UploadForm form =
+        BuildUploadForm(services_.globals.ServerBase, services_.globals.signedInUser, guid, draft, packagePath);
+    const FormFile file{form.file.fieldName, form.file.fileName, form.file.path, form.file.contentType};
+    WorkTotal = 0;
+    WorkDone = 0;
+    reportProgress(0, kUploadCaption);
+    ServerRequest* request =
+        services_.server.postForm(form.address, form.fields, QString::fromLatin1(UserAgents::kDefault), file);
+    connect(request, &ServerRequest::uploadProgress, this, [this](qint64 sent, qint64 total) {
+        WorkDone = sent;
+        WorkTotal = total;
+        PB1->setMaximum(100);
+        PB1->setValue(TransferPercent(WorkDone, WorkTotal));
+        reportProgress(TransferPercent(WorkDone, WorkTotal), kUploadCaption);
+    });
+    connect(request, &ServerRequest::finished, this, [this, packagePath](const ServerReply& reply) {
+        progress_->close();
+        InfoBox(InterpretUploadReply(reply, packagePath).message);
+        finishWork();
+    });
 }

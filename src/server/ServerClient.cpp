@@ -4,6 +4,7 @@
 #include "server/ServerRequest.h"
 #include "server/SharedCookieJar.h"
 
+#include <QFile>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -34,6 +35,24 @@ QHttpMultiPart* formBody(const FormFields& fields)
         body->append(part);
     }
     return body;
+}
+
+/// Appends the file part; false when the file cannot be opened.
+bool appendFilePart(QHttpMultiPart* body, const FormFile& file)
+{
+    auto* device = new QFile(file.path, body);
+    if (!device->open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    QByteArray fileName = Cp949::encode(file.fileName);
+    fileName.replace('"', '_').replace('\r', '_').replace('\n', '_');
+    QHttpPart part;
+    part.setRawHeader("Content-Disposition",
+                      "form-data; name=\"" + file.fieldName.toLatin1() + "\"; filename=\"" + fileName + '"');
+    part.setHeader(QNetworkRequest::ContentTypeHeader, file.contentType);
+    part.setBodyDevice(device);
+    body->append(part);
+    return true;
 }
 
 } // namespace
@@ -77,6 +96,23 @@ ServerRequest* ServerClient::postForm(const QString& address, const FormFields& 
         return new ServerRequest(badAddressError(address), this);
     }
     QHttpMultiPart* body = formBody(fields);
+    QNetworkReply* reply = access_->post(prepare(url, userAgent), body);
+    body->setParent(reply);
+    return new ServerRequest(reply, timeoutSeconds_, this);
+}
+
+ServerRequest* ServerClient::postForm(const QString& address, const FormFields& fields, const QString& userAgent,
+                                      const FormFile& file)
+{
+    const QUrl url = addressUrl(address);
+    if (url.isEmpty()) {
+        return new ServerRequest(badAddressError(address), this);
+    }
+    QHttpMultiPart* body = formBody(fields);
+    if (!appendFilePart(body, file)) {
+        delete body;
+        return new ServerRequest(QStringLiteral("cannot read the file to send: \"%1\"").arg(file.path), this);
+    }
     QNetworkReply* reply = access_->post(prepare(url, userAgent), body);
     body->setParent(reply);
     return new ServerRequest(reply, timeoutSeconds_, this);

@@ -36,6 +36,12 @@ public:
     /// code page 949 bytes.
     ServerRequest* postForm(const QString& address, const FormFields& fields, const QString& userAgent);
 
+    /// Posts a multipart form of text fields followed by one file part. The file is streamed from
+    /// disk; the request's uploadProgress() tells how far the transfer has come. A file that
+    /// cannot be opened fails the request without sending anything.
+    ServerRequest* postForm(const QString& address, const FormFields& fields, const QString& userAgent,
+                            const FormFile& file);
+
     /// Fetches an address.
     ServerRequest* get(const QString& address, const QString& userAgent);
 

@@ -9,6 +9,7 @@ ServerRequest::ServerRequest(QNetworkReply* reply, int timeoutSeconds, QObject* 
     reply_->setParent(this);
     connect(reply_, &QNetworkReply::finished, this, &ServerRequest::onReplyFinished);
     connect(reply_, &QNetworkReply::downloadProgress, this, &ServerRequest::progress);
+    connect(reply_, &QNetworkReply::uploadProgress, this, &ServerRequest::uploadProgress);
 }
 
 ServerRequest::ServerRequest(const QString& error, QObject* parent) : QObject(parent)

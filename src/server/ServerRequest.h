@@ -20,6 +20,8 @@ public:
 signals:
     void finished(const ServerReply& reply);
     void progress(qint64 received, qint64 total);
+    /// Bytes of the request body sent so far and in all; a total of -1 or 0 is not known yet.
+    void uploadProgress(qint64 sent, qint64 total);
 
 private:
     friend class ServerClient;

@@ -141,6 +141,19 @@ private slots:
         QCOMPARE(rows.at(0), (AnswerGridRow{QStringLiteral("객관식"), QStringLiteral("서울")}));
         QCOMPARE(rows.at(1), (AnswerGridRow{QStringLiteral("객관식"), QStringLiteral("2")}));
     }
+
+    void showingFillsOnlyEmptyTypeCells()
+    {
+        QList<AnswerGridRow> rows = {{QStringLiteral("주관식,J"), QStringLiteral("서울")},
+                                     {QStringLiteral("객관식(모두선택),A"), QStringLiteral("1,2")},
+                                     {QStringLiteral(" "), QStringLiteral("3")},
+                                     {QString(), QString()}};
+        FillTypeCellsForShowing(rows);
+        QCOMPARE(rows.at(0), (AnswerGridRow{QStringLiteral("주관식,J"), QStringLiteral("서울")}));
+        QCOMPARE(rows.at(1), (AnswerGridRow{QStringLiteral("객관식(모두선택),A"), QStringLiteral("1,2")}));
+        QCOMPARE(rows.at(2), (AnswerGridRow{QStringLiteral("객관식"), QStringLiteral("3")}));
+        QCOMPARE(rows.at(3), (AnswerGridRow{QStringLiteral("객관식"), QString()}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAuthoringDraft)

@@ -8,9 +8,11 @@
 #include "server/UserAgents.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkCookie>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -71,6 +73,56 @@ private slots:
         for (const FormPart& part : parts) {
             QVERIFY(part.headers.contains("Content-Disposition: form-data; name=\""));
         }
+    }
+
+    void filePostSendsFieldsThenTheFileWithProgress()
+    {
+        LocalHttpServer server;
+        QVERIFY(server.isListening());
+        server.answerAlways(CannedResponse::text("ok"));
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("pack.QTZ"));
+        QByteArray content(200000, '\0');
+        for (int at = 0; at < content.size(); ++at) {
+            content[at] = static_cast<char>(at % 251);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        ServerClient client;
+        const FormFile part{QStringLiteral("file1"), QStringLiteral("중간고사.QTZ"), path, "octet/stream"};
+        ServerRequest* request =
+            client.postForm(server.url(QStringLiteral("/up.php")), {{QStringLiteral("uid"), QStringLiteral("t1")}},
+                            QLatin1String(UserAgents::kDefault), part);
+        QSignalSpy progress(request, &ServerRequest::uploadProgress);
+        const ServerReply reply = answerOf(request);
+
+        QVERIFY2(reply.ok, qPrintable(reply.error));
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.constLast().at(0).toLongLong(), progress.constLast().at(1).toLongLong());
+        const RecordedRequest& sent = server.requests().first();
+        const QList<FormPart> parts = ParseMultipart(sent.header("content-type"), sent.body);
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(parts.at(0).name, QByteArray("uid"));
+        QCOMPARE(parts.at(0).body, QByteArray("t1"));
+        QCOMPARE(parts.at(1).name, QByteArray("file1"));
+        QVERIFY(parts.at(1).headers.contains("filename=\"" + Cp949::encode(QStringLiteral("중간고사.QTZ")) + '"'));
+        QVERIFY(parts.at(1).headers.contains("octet/stream"));
+        QCOMPARE(parts.at(1).body, content);
+    }
+
+    void missingFileFailsWithoutSending()
+    {
+        LocalHttpServer server;
+        ServerClient client;
+        const FormFile part{QStringLiteral("file1"), QStringLiteral("x.QTZ"), QStringLiteral("/nonexistent/x.QTZ")};
+        const ServerReply reply =
+            answerOf(client.postForm(server.url(), {}, QLatin1String(UserAgents::kDefault), part));
+        QVERIFY(!reply.ok);
+        QVERIFY(reply.error.contains(QStringLiteral("/nonexistent/x.QTZ")));
+        QTest::qWait(50);
+        QVERIFY(server.requests().isEmpty());
     }
 
     void userAgentIsPerRequest()

@@ -2,6 +2,7 @@
 #include "../server/LocalHttpServer.h"
 
 #include "app/ClientGlobals.h"
+#include "app/ClientStyle.h"
 #include "app/Cp949.h"
 #include "authoring/AuthoringLists.h"
 #include "authoring/PackageBuilder.h"
@@ -487,6 +488,9 @@ private slots:
         if (folder.isEmpty()) {
             QSKIP("ZELTAR_SCREENSHOT_DIR is not set");
         }
+        // The look the program gives every window.
+        ApplyClientStyle(*qApp);
+        QTest::qWait(50);
         QVERIFY(window()->grab().save(folder + QStringLiteral("/authoring-window.png")));
     }
 };

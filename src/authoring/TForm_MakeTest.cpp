@@ -14,6 +14,7 @@
 #include "server/UserAgents.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDateTimeEdit>
@@ -105,6 +106,29 @@ public:
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        // Enter keeps the teacher typing: the cell is taken and the next cell opens.
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            auto* editor = qobject_cast<QWidget*>(object);
+            auto* grid = qobject_cast<QTableWidget*>(parent());
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && editor != nullptr && grid != nullptr) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                // Type, answer, then the next question's type; moving there opens its editor.
+                const int row = grid->currentRow();
+                const bool onType = grid->currentColumn() == 1;
+                if (onType || row + 1 < grid->rowCount()) {
+                    grid->setCurrentCell(onType ? row : row + 1, onType ? 2 : 1);
+                }
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
 private:
     static QStringList earlierAnswers(const QModelIndex& index)
     {
@@ -186,7 +210,7 @@ QComboBox* comboBox(const char* name, const QStringList& items, bool editable, Q
 } // namespace
 
 TForm_MakeTest::TForm_MakeTest(ClientServices services, QWidget* parent)
-    : QDialog(parent), services_(services), progress_(new TProgressForm(this))
+    : QDialog(parent), services_(services), progress_(std::make_unique<TProgressForm>())
 {
     // One build at a time: builds share the scratch archive and the staging folder.
     pool_.setMaxThreadCount(1);
@@ -679,6 +703,23 @@ void TForm_MakeTest::Btn_CloseClick()
 void TForm_MakeTest::BitBtn1Click()
 {
     InfoBox(guidTestText());
+}
+
+void TForm_MakeTest::reject()
+{
+    // A running build or upload reports to this window; it stays until that is done.
+    if (!busy_) {
+        QDialog::reject();
+    }
+}
+
+void TForm_MakeTest::closeEvent(QCloseEvent* event)
+{
+    if (busy_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void TForm_MakeTest::setBusy(bool busy)

@@ -8,6 +8,7 @@
 #include "authoring/AuthoringDraft.h"
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QDateTimeEdit;
@@ -60,8 +61,13 @@ signals:
     /// A save, reopening or upload has ended, whatever its outcome.
     void workFinished();
 
+public slots:
+    /// Esc and the close box wait while a package is built or sent.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
@@ -102,7 +108,8 @@ private:
 
     ClientServices services_;
     QThreadPool pool_;
-    TProgressForm* progress_ = nullptr;
+    /// Its own top-level window, so its controls never answer for this window's by name.
+    std::unique_ptr<TProgressForm> progress_;
     bool busy_ = false;
     bool LoadedFromPackage = false;
     QString CategoryListReply;

@@ -88,6 +88,16 @@ private:
     TForm_MakeTest* window() const { return client_->makeTest(); }
     template <typename T> T* find(const char* name) const { return control<T>(window(), name); }
     QTableWidget* grid() const { return find<QTableWidget>("AdvStringGrid1"); }
+    // The grid's cell editor now shown, or null; editors closed earlier may not be deleted yet.
+    template <typename T> T* openEditor(const char* name) const
+    {
+        for (T* each : grid()->findChildren<T*>(QLatin1String(name))) {
+            if (each->isVisible()) {
+                return each;
+            }
+        }
+        return nullptr;
+    }
     QListWidget* pageList() const { return find<QListWidget>("LB_Files"); }
 
     void answerDialog(TForm_MakeTest::FileDialog dialog, const QString& path) { dialogAnswers_.append({dialog, path}); }
@@ -249,6 +259,24 @@ private slots:
         }
         grid()->closePersistentEditor(grid()->item(0, 1));
         grid()->setCurrentCell(0, 0);
+    }
+
+    void enterTakesTheCellAndOpensTheNext()
+    {
+        // Moving onto an editable cell opens its editor.
+        grid()->setCurrentCell(0, 0);
+        grid()->setCurrentCell(0, 2);
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = openEditor<QLineEdit>("AnswerEditor")) != nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("7"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(grid()->item(0, 2)->text(), QStringLiteral("7"));
+        QCOMPARE(grid()->currentRow(), 1);
+        QCOMPARE(grid()->currentColumn(), 1);
+        QTRY_VERIFY(openEditor<QComboBox>("TypeEditor") != nullptr);
+        grid()->setCurrentCell(0, 0);
+        setCell(0, 2, QString());
     }
 
     void gridFollowsTheCountAsItIsTyped()

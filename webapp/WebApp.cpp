@@ -29,8 +29,7 @@ Result<std::unique_ptr<WebApp>> WebApp::open(const WebAppOptions& options)
     app->hasher_ = std::make_unique<PasswordHasher>(options.hashStrength);
     app->sessions_ = std::make_unique<SessionService>(*app->store_);
     app->accounts_ = std::make_unique<AccountService>(*app->store_, *app->hasher_, *app->sessions_);
-    app->catalogue_ =
-        std::make_unique<CatalogueService>(*app->store_, *app->storage_, app->options_.packagePassword);
+    app->catalogue_ = std::make_unique<CatalogueService>(*app->store_, *app->storage_, app->options_.packagePassword);
     app->scores_ = std::make_unique<ScoreService>(*app->store_);
     return app;
 }

@@ -10,5 +10,5 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return webapp::RunWebappCommand(app.arguments().mid(1), out, err);
+    return webapp::RunWebappCommand(QCoreApplication::arguments().mid(1), out, err);
 }

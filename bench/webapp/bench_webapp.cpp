@@ -8,8 +8,8 @@
 // PostgreSQL runs when ZELTAR_BENCH_PG or ZELTAR_TEST_PG names a database (a fresh schema is used
 // and dropped). Everything runs on 127.0.0.1, bounded by --records and a two-minute deadline.
 #include "WebApp.h"
-#include "http/WebServer.h"
 #include "app/Cp949.h"
+#include "http/WebServer.h"
 #include "scoring/Scoring.h"
 
 #include <QCoreApplication>
@@ -80,21 +80,20 @@ httplib::MultipartFormDataItems scoreForm(const QString& userId, int record, int
         answers.push_back({"SA" + n, "3", {}, {}});
         answers.push_back({"OX" + n, ok ? "O" : "X", {}, {}});
     }
-    httplib::MultipartFormDataItems form = {
-        {"cmd", "run", {}, {}},
-        {"guid", guid.toStdString(), {}, {}},
-        {"title", cp949(QStringLiteral("전국 연합 모의고사 영어")), {}, {}},
-        {"subject", cp949(QStringLiteral("영어")), {}, {}},
-        {"userid", userId.toStdString(), {}, {}},
-        {"academy", cp949(QStringLiteral("제타학원")), {}, {}},
-        {"avrg", std::to_string(PercentRight(right, questions)), {}, {}},
-        {"qtotal", std::to_string(questions), {}, {}},
-        {"ca", std::to_string(right), {}, {}},
-        {"na", std::to_string(questions - right), {}, {}},
-        {"st", "2024-03-05 09:00:00", {}, {}},
-        {"et", "2024-03-05 10:10:00", {}, {}},
-        {"qmaxno", std::to_string(questions), {}, {}},
-        {"qnotype", "5", {}, {}}};
+    httplib::MultipartFormDataItems form = {{"cmd", "run", {}, {}},
+                                            {"guid", guid.toStdString(), {}, {}},
+                                            {"title", cp949(QStringLiteral("전국 연합 모의고사 영어")), {}, {}},
+                                            {"subject", cp949(QStringLiteral("영어")), {}, {}},
+                                            {"userid", userId.toStdString(), {}, {}},
+                                            {"academy", cp949(QStringLiteral("제타학원")), {}, {}},
+                                            {"avrg", std::to_string(PercentRight(right, questions)), {}, {}},
+                                            {"qtotal", std::to_string(questions), {}, {}},
+                                            {"ca", std::to_string(right), {}, {}},
+                                            {"na", std::to_string(questions - right), {}, {}},
+                                            {"st", "2024-03-05 09:00:00", {}, {}},
+                                            {"et", "2024-03-05 10:10:00", {}, {}},
+                                            {"qmaxno", std::to_string(questions), {}, {}},
+                                            {"qnotype", "5", {}, {}}};
     form.insert(form.end(), answers.begin(), answers.end());
     return form;
 }
@@ -211,8 +210,9 @@ bool runBackend(const QString& backend, const Settings& settings)
         for (int c = 0; c < settings.clients; ++c) {
             const QString id = QStringLiteral("b%1").arg(c, 4, 10, QLatin1Char('0'));
             users.append(id);
-            const NewAccount account{id, QStringLiteral("bench-pass"), QStringLiteral("M"), QStringLiteral("학생"),
-                                     {}, {}, QStringLiteral("제타학원"), QStringLiteral("bench")};
+            const NewAccount account{
+                id, QStringLiteral("bench-pass"), QStringLiteral("M"),    QStringLiteral("학생"), {},
+                {}, QStringLiteral("제타학원"),   QStringLiteral("bench")};
             if (!app.value()->accounts().addAccount(account)) {
                 std::fprintf(stderr, "cannot add %s\n", qPrintable(id));
                 return false;
@@ -221,7 +221,9 @@ bool runBackend(const QString& backend, const Settings& settings)
         WebServer::Options serverOptions;
         serverOptions.threads = settings.clients + 16; // one per connection, as cpp-httplib serves them
         std::atomic<qint64> logLines = 0;
-        serverOptions.log = [&logLines](const QString&) { ++logLines; };
+        serverOptions.log = [&logLines](const QString&) {
+            ++logLines;
+        };
         WebServer server(*app.value(), serverOptions);
         Result<int> port = server.start(QStringLiteral("127.0.0.1"), 0);
         if (!port) {
@@ -231,17 +233,17 @@ bool runBackend(const QString& backend, const Settings& settings)
         std::vector<std::string> cookies;
         for (const QString& user : users) {
             httplib::Client client("127.0.0.1", port.value());
-            const httplib::Result reply = client.Post(
-                "/webapp/login.php", httplib::MultipartFormDataItems{{"cmd", "-", {}, {}},
-                                                                     {"uid", user.toStdString(), {}, {}},
-                                                                     {"upwd", "bench-pass", {}, {}}});
+            const httplib::Result reply =
+                client.Post("/webapp/login.php", httplib::MultipartFormDataItems{{"cmd", "-", {}, {}},
+                                                                                 {"uid", user.toStdString(), {}, {}},
+                                                                                 {"upwd", "bench-pass", {}, {}}});
             const std::string cookie = reply ? reply->get_header_value("Set-Cookie") : std::string();
             cookies.push_back(cookie.substr(0, cookie.find(';')));
         }
 
         const auto deadline = Clock::now() + std::chrono::minutes(2);
-        const Phase noop = burst(port.value(), cookies, users, settings.records, settings.questions, "/webapp/ping",
-                                 deadline);
+        const Phase noop =
+            burst(port.value(), cookies, users, settings.records, settings.questions, "/webapp/ping", deadline);
         const Phase scores = burst(port.value(), cookies, users, settings.records, settings.questions,
                                    "/webapp/scorewrite.php", deadline);
         server.stop();
@@ -299,7 +301,8 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    const bool havePostgres = !qEnvironmentVariable("ZELTAR_BENCH_PG", qEnvironmentVariable("ZELTAR_TEST_PG")).isEmpty();
+    const bool havePostgres =
+        !qEnvironmentVariable("ZELTAR_BENCH_PG", qEnvironmentVariable("ZELTAR_TEST_PG")).isEmpty();
     if (backend == QLatin1String("both") || backend == QLatin1String("sqlite")) {
         settings.backends << QStringLiteral("sqlite");
     }

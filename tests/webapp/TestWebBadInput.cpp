@@ -112,8 +112,8 @@ private slots:
     void oversizedBodiesAreRefusedWithAReply()
     {
         QFETCH(QString, path);
-        httplib::MultipartFormDataItems items = Form(ScoreFields(QStringLiteral("kim"), QStringLiteral("BIG_1"),
-                                                                 {QStringLiteral("O")}));
+        httplib::MultipartFormDataItems items =
+            Form(ScoreFields(QStringLiteral("kim"), QStringLiteral("BIG_1"), {QStringLiteral("O")}));
         items.push_back({"padding", std::string(2 * 1024 * 1024, 'a'), {}, {}});
         auto client = server->client();
         const httplib::Result reply = client->Post(path.toStdString(), WithCookie(kimCookie), items);
@@ -151,10 +151,14 @@ private slots:
         const QByteArray loneLead("\x81", 1);
         const QByteArray badTrail("\xb0\x20", 2);
         const QByteArray utf8 = QStringLiteral("한국어").toUtf8(); // UTF-8 Hangul is not code page 949
-        QTest::newRow("login id, lone lead byte") << "/webapp/login.php" << "uid" << loneLead;
-        QTest::newRow("login password, bad trail byte") << "/webapp/login.php" << "upwd" << badTrail;
-        QTest::newRow("score title in UTF-8") << "/webapp/scorewrite.php" << "title" << utf8;
-        QTest::newRow("score answer, lone lead byte") << "/webapp/scorewrite.php" << "A1" << loneLead;
+        QTest::newRow("login id, lone lead byte") << "/webapp/login.php"
+                                                  << "uid" << loneLead;
+        QTest::newRow("login password, bad trail byte") << "/webapp/login.php"
+                                                        << "upwd" << badTrail;
+        QTest::newRow("score title in UTF-8") << "/webapp/scorewrite.php"
+                                              << "title" << utf8;
+        QTest::newRow("score answer, lone lead byte") << "/webapp/scorewrite.php"
+                                                      << "A1" << loneLead;
     }
     void textOutsideCodePage949IsRefused()
     {
@@ -202,23 +206,26 @@ private slots:
         QList<std::pair<QString, QString>> fields =
             ScoreFields(QStringLiteral("kim"), QStringLiteral("INJ_1"), {QStringLiteral("O"), QStringLiteral("X")});
         for (auto& [name, value] : fields) {
-            if (name == QLatin1String("title") || name == QLatin1String("subject") || name == QLatin1String("academy") ||
-                name == QLatin1String("A1") || name == QLatin1String("SA1") || name == QLatin1String("A2")) {
+            if (name == QLatin1String("title") || name == QLatin1String("subject") ||
+                name == QLatin1String("academy") || name == QLatin1String("A1") || name == QLatin1String("SA1") ||
+                name == QLatin1String("A2")) {
                 value = text;
             }
         }
         const httplib::Result reply =
             server->client()->Post("/webapp/scorewrite.php", WithCookie(kimCookie), Form(fields));
         QCOMPARE(reply->status, 200);
-        const qint64 id = FromCp(reply->body).remove(QStringLiteral("<LID>")).remove(QStringLiteral("</LID>")).toLongLong();
+        const qint64 id =
+            FromCp(reply->body).remove(QStringLiteral("<LID>")).remove(QStringLiteral("</LID>")).toLongLong();
         const std::optional<StoredScore> stored = server->app().store().findScore(id).value();
         QVERIFY(stored);
         QCOMPARE(stored->record.title, text);
         QCOMPARE(stored->record.answers.at(0).answer, text);
-        const QString html = FromCp(server->client()
-                                        ->Get(QStringLiteral("/webapp/scoreview.php?uid=kim&id=%1").arg(id).toStdString(),
-                                              WithCookie(kimCookie))
-                                        ->body);
+        const QString html =
+            FromCp(server->client()
+                       ->Get(QStringLiteral("/webapp/scoreview.php?uid=kim&id=%1").arg(id).toStdString(),
+                             WithCookie(kimCookie))
+                       ->body);
         QVERIFY(html.contains(HtmlEscape(text)));
         if (text.contains(u'<') || text.contains(u'"')) {
             QVERIFY(!html.contains(text));

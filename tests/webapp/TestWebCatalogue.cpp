@@ -22,17 +22,16 @@ constexpr const char* kGuidB = "FEDCBA9876543210FEDCBA9876543210";
 httplib::MultipartFormDataItems uploadForm(const UserRecord& user, const QString& guid, const QString& title,
                                            const QByteArray& package)
 {
-    httplib::MultipartFormDataItems items =
-        Form({{QStringLiteral("cmd"), QStringLiteral("upload")},
-              {QStringLiteral("academy"), user.groupId},
-              {QStringLiteral("userid"), user.userId},
-              {QStringLiteral("userlevel"), user.level},
-              {QStringLiteral("guid"), guid},
-              {QStringLiteral("title"), title},
-              {QStringLiteral("subject"), QStringLiteral("영어")},
-              {QStringLiteral("grade"), QStringLiteral("고2")}});
-    items.push_back({"file1", package.toStdString(), Cp(QStringLiteral("C:\\ZELTAR\\Temp\\") + title + ".QTZ"),
-                     "octet/stream"});
+    httplib::MultipartFormDataItems items = Form({{QStringLiteral("cmd"), QStringLiteral("upload")},
+                                                  {QStringLiteral("academy"), user.groupId},
+                                                  {QStringLiteral("userid"), user.userId},
+                                                  {QStringLiteral("userlevel"), user.level},
+                                                  {QStringLiteral("guid"), guid},
+                                                  {QStringLiteral("title"), title},
+                                                  {QStringLiteral("subject"), QStringLiteral("영어")},
+                                                  {QStringLiteral("grade"), QStringLiteral("고2")}});
+    items.push_back(
+        {"file1", package.toStdString(), Cp(QStringLiteral("C:\\ZELTAR\\Temp\\") + title + ".QTZ"), "octet/stream"});
     return items;
 }
 
@@ -142,14 +141,16 @@ private slots:
             const QString title = i % 5 == 0 ? QStringLiteral("수학 %1").arg(i) : QStringLiteral("영어 %1").arg(i);
             QCOMPARE(upload(teacherCookie, teacher, guid, title, package(guid, title))->status, 200);
         }
-        const QString first = FromCp(server->client()->Get("/webapp/splist.php?UIDKEY=kim", WithCookie(studentCookie))->body);
+        const QString first =
+            FromCp(server->client()->Get("/webapp/splist.php?UIDKEY=kim", WithCookie(studentCookie))->body);
         QCOMPARE(packageLinks(first).size(), 20);
         QVERIFY(first.contains(QLatin1String("page=2")));
         const QString second =
             FromCp(server->client()->Get("/webapp/splist.php?UIDKEY=kim&page=2", WithCookie(studentCookie))->body);
         QCOMPARE(packageLinks(second).size(), 5);
-        const std::string search = "/webapp/splist.php?UIDKEY=kim&q=" +
-                                   QByteArray::fromStdString(Cp(QStringLiteral("수학"))).toPercentEncoding().toStdString();
+        const std::string search =
+            "/webapp/splist.php?UIDKEY=kim&q=" +
+            QByteArray::fromStdString(Cp(QStringLiteral("수학"))).toPercentEncoding().toStdString();
         const QString found = FromCp(server->client()->Get(search, WithCookie(studentCookie))->body);
         QCOMPARE(packageLinks(found).size(), 5);
         QVERIFY(found.contains(QStringLiteral("value=\"수학\"")));
@@ -160,16 +161,20 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("who"); // "none", "student", "other"
         QTest::addColumn<int>("status");
-        QTest::newRow("catalogue without session") << "/webapp/splist.php?UIDKEY=kim" << "none" << 403;
-        QTest::newRow("catalogue of another user") << "/webapp/splist.php?UIDKEY=teach" << "student" << 403;
-        QTest::newRow("download without session") << "/webapp/download.php?uid=kim&id=1&filename=a.QTZ" << "none" << 403;
-        QTest::newRow("download as another user") << "/webapp/download.php?uid=teach&id=1&filename=a.QTZ" << "student"
-                                                  << 403;
-        QTest::newRow("download of another group") << "/webapp/download.php?uid=other&id=1&filename=a.QTZ" << "other"
-                                                   << 404;
-        QTest::newRow("download of a missing id") << "/webapp/download.php?uid=kim&id=999&filename=a.QTZ" << "student"
-                                                  << 404;
-        QTest::newRow("download without id") << "/webapp/download.php?uid=kim&filename=a.QTZ" << "student" << 400;
+        QTest::newRow("catalogue without session") << "/webapp/splist.php?UIDKEY=kim"
+                                                   << "none" << 403;
+        QTest::newRow("catalogue of another user") << "/webapp/splist.php?UIDKEY=teach"
+                                                   << "student" << 403;
+        QTest::newRow("download without session") << "/webapp/download.php?uid=kim&id=1&filename=a.QTZ"
+                                                  << "none" << 403;
+        QTest::newRow("download as another user") << "/webapp/download.php?uid=teach&id=1&filename=a.QTZ"
+                                                  << "student" << 403;
+        QTest::newRow("download of another group") << "/webapp/download.php?uid=other&id=1&filename=a.QTZ"
+                                                   << "other" << 404;
+        QTest::newRow("download of a missing id") << "/webapp/download.php?uid=kim&id=999&filename=a.QTZ"
+                                                  << "student" << 404;
+        QTest::newRow("download without id") << "/webapp/download.php?uid=kim&filename=a.QTZ"
+                                             << "student" << 400;
     }
     void catalogueAndDownloadAreTheUsersOwn()
     {
@@ -196,17 +201,28 @@ private slots:
         QTest::addColumn<QString>("who");    // "student", "none", "teacher"
         QTest::addColumn<QString>("change"); // what is wrong with the upload
         QTest::addColumn<int>("status");
-        QTest::newRow("student uploads") << "student" << "" << 403;
-        QTest::newRow("no session") << "none" << "" << 403;
-        QTest::newRow("userid of someone else") << "teacher" << "userid" << 403;
-        QTest::newRow("another group") << "teacher" << "academy" << 403;
-        QTest::newRow("guid differs from the package's") << "teacher" << "guid" << 400;
-        QTest::newRow("junk bytes") << "teacher" << "junk" << 400;
-        QTest::newRow("wrong package password") << "teacher" << "password" << 400;
-        QTest::newRow("empty file") << "teacher" << "empty" << 400;
-        QTest::newRow("no file part") << "teacher" << "nofile" << 400;
-        QTest::newRow("larger than the limit") << "teacher" << "huge" << 413;
-        QTest::newRow("guid with a path") << "teacher" << "pathguid" << 400;
+        QTest::newRow("student uploads") << "student"
+                                         << "" << 403;
+        QTest::newRow("no session") << "none"
+                                    << "" << 403;
+        QTest::newRow("userid of someone else") << "teacher"
+                                                << "userid" << 403;
+        QTest::newRow("another group") << "teacher"
+                                       << "academy" << 403;
+        QTest::newRow("guid differs from the package's") << "teacher"
+                                                         << "guid" << 400;
+        QTest::newRow("junk bytes") << "teacher"
+                                    << "junk" << 400;
+        QTest::newRow("wrong package password") << "teacher"
+                                                << "password" << 400;
+        QTest::newRow("empty file") << "teacher"
+                                    << "empty" << 400;
+        QTest::newRow("no file part") << "teacher"
+                                      << "nofile" << 400;
+        QTest::newRow("larger than the limit") << "teacher"
+                                               << "huge" << 413;
+        QTest::newRow("guid with a path") << "teacher"
+                                          << "pathguid" << 400;
     }
     void uploadRefusals()
     {
@@ -237,7 +253,9 @@ private slots:
         if (change == QLatin1String("nofile")) {
             items.pop_back();
         }
-        const std::string cookie = who == QLatin1String("none") ? std::string() : (who == QLatin1String("student") ? studentCookie : teacherCookie);
+        const std::string cookie = who == QLatin1String("none")
+                                       ? std::string()
+                                       : (who == QLatin1String("student") ? studentCookie : teacherCookie);
         const httplib::Result reply = server->client()->Post("/webapp/up.php", WithCookie(cookie), items);
         QVERIFY(reply);
         QCOMPARE(reply->status, status);
@@ -252,8 +270,9 @@ private slots:
     void secondUploadOfAGuidReplacesTheEntry()
     {
         const QString guid = QLatin1String(kGuidA);
-        QCOMPARE(upload(teacherCookie, teacher, guid, QStringLiteral("초판"), package(guid, QStringLiteral("초판")))->status,
-                 200);
+        QCOMPARE(
+            upload(teacherCookie, teacher, guid, QStringLiteral("초판"), package(guid, QStringLiteral("초판")))->status,
+            200);
         const QByteArray revised = package(guid, QStringLiteral("개정판"));
         QCOMPARE(upload(teacherCookie, teacher, guid, QStringLiteral("개정판"), revised)->status, 200);
         const Result<PackagePage> listed = server->app().store().listPackages(QStringLiteral("g1"), {}, 0, 10);
@@ -262,9 +281,10 @@ private slots:
         const QStringList links = packageLinks(
             FromCp(server->client()->Get("/webapp/splist.php?UIDKEY=kim", WithCookie(studentCookie))->body));
         QCOMPARE(links.size(), 1);
-        QCOMPARE(QByteArray::fromStdString(
-                     server->client()->Get(("/webapp/" + links.first()).toStdString(), WithCookie(studentCookie))->body),
-                 revised);
+        QCOMPARE(
+            QByteArray::fromStdString(
+                server->client()->Get(("/webapp/" + links.first()).toStdString(), WithCookie(studentCookie))->body),
+            revised);
         // The old revision's file is gone: one file per entry.
         QCOMPARE(QDir(server->dataFolder() + QStringLiteral("/packages")).entryList(QDir::Files).size(), 1);
 
@@ -288,7 +308,8 @@ private slots:
         for (int round = 0; round < 4; ++round) {
             int statusA = 0;
             int statusB = 0;
-            std::thread a([&] { statusA = upload(teacherCookie, teacher, guid, QStringLiteral("가판"), first)->status; });
+            std::thread a(
+                [&] { statusA = upload(teacherCookie, teacher, guid, QStringLiteral("가판"), first)->status; });
             std::thread b([&] { statusB = upload(secondCookie, second, guid, QStringLiteral("나판"), other)->status; });
             a.join();
             b.join();

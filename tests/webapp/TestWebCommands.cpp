@@ -53,13 +53,16 @@ private slots:
 
     void userAddApproveAndList()
     {
-        const QStringList add = {QStringLiteral("user"),   QStringLiteral("add"),      QStringLiteral("--db"),
-                                 database(),               QStringLiteral("--id"),     QStringLiteral("park"),
-                                 QStringLiteral("--password"), QStringLiteral("pw123456"), QStringLiteral("--level"),
-                                 QStringLiteral("X"),      QStringLiteral("--name"),   QStringLiteral("박지성"),
-                                 QStringLiteral("--school"), QStringLiteral("한빛중"), QStringLiteral("--class"),
-                                 QStringLiteral("3-2"),    QStringLiteral("--academy"), QStringLiteral("한빛학원"),
-                                 QStringLiteral("--group"), QStringLiteral("g1")};
+        const QStringList add = {QStringLiteral("user"),       QStringLiteral("add"),
+                                 QStringLiteral("--db"),       database(),
+                                 QStringLiteral("--id"),       QStringLiteral("park"),
+                                 QStringLiteral("--password"), QStringLiteral("pw123456"),
+                                 QStringLiteral("--level"),    QStringLiteral("X"),
+                                 QStringLiteral("--name"),     QStringLiteral("박지성"),
+                                 QStringLiteral("--school"),   QStringLiteral("한빛중"),
+                                 QStringLiteral("--class"),    QStringLiteral("3-2"),
+                                 QStringLiteral("--academy"),  QStringLiteral("한빛학원"),
+                                 QStringLiteral("--group"),    QStringLiteral("g1")};
         Run added = run(add);
         QCOMPARE(added.code, 0);
         QVERIFY(added.out.contains(QLatin1String("added park")));
@@ -73,7 +76,8 @@ private slots:
 
         const Run listed = run({QStringLiteral("user"), QStringLiteral("list"), QStringLiteral("--db"), database()});
         QCOMPARE(listed.code, 0);
-        QVERIFY2(listed.out.contains(QStringLiteral("park\tM\tg1\t박지성\t한빛중\t3-2\t한빛학원")), qPrintable(listed.out));
+        QVERIFY2(listed.out.contains(QStringLiteral("park\tM\tg1\t박지성\t한빛중\t3-2\t한빛학원")),
+                 qPrintable(listed.out));
     }
 
     void usageErrors_data()
@@ -88,13 +92,11 @@ private slots:
         QTest::newRow("unknown option") << QStringList{QStringLiteral("user"), QStringLiteral("list"),
                                                        QStringLiteral("--colour"), QStringLiteral("red")}
                                         << 2;
-        QTest::newRow("option without value") << QStringList{QStringLiteral("user"), QStringLiteral("list"),
-                                                             QStringLiteral("--db")}
-                                              << 2;
+        QTest::newRow("option without value")
+            << QStringList{QStringLiteral("user"), QStringLiteral("list"), QStringLiteral("--db")} << 2;
         QTest::newRow("approve without id") << QStringList{QStringLiteral("user"), QStringLiteral("approve")} << 2;
-        QTest::newRow("bad listen address") << QStringList{QStringLiteral("serve"), QStringLiteral("--listen"),
-                                                           QStringLiteral("localhost")}
-                                            << 2;
+        QTest::newRow("bad listen address")
+            << QStringList{QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("localhost")} << 2;
         QTest::newRow("bad database") << QStringList{QStringLiteral("user"), QStringLiteral("list"),
                                                      QStringLiteral("--db"), QStringLiteral("mysql://x/y")}
                                       << 1;
@@ -130,10 +132,12 @@ private slots:
         QStringList kinds;
         for (const PackageRecord& package : packages->rows) {
             PackageReader reader;
-            const QString path = folder.filePath(QStringLiteral("data/packages/%1-%2.qtz").arg(package.id).arg(package.revision));
+            const QString path =
+                folder.filePath(QStringLiteral("data/packages/%1-%2.qtz").arg(package.id).arg(package.revision));
             QVERIFY2(reader.open(path, DefaultPackagePassword()), qPrintable(path));
             QVERIFY(reader.verifyAll().isEmpty());
-            const Result<TestInfoContent> info = ReadTestInfoBytes(reader.read(reader.indexOf(QStringLiteral("TestInfo.Inf"))).value());
+            const Result<TestInfoContent> info =
+                ReadTestInfoBytes(reader.read(reader.indexOf(QStringLiteral("TestInfo.Inf"))).value());
             QVERIFY(info);
             QCOMPARE(info->info.guid, package.guid);
             QCOMPARE(info->questionCount, 5);

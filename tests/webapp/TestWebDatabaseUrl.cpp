@@ -34,11 +34,11 @@ private slots:
             QCOMPARE(parsed->sqlitePath, where);
             return;
         }
-        const QString seen = QStringLiteral("%1:%2/%3 %4 %5 %6 %7")
-                                 .arg(parsed->host)
-                                 .arg(parsed->port)
-                                 .arg(parsed->database, parsed->user, parsed->password, parsed->schema,
-                                      parsed->connectOptions);
+        const QString seen =
+            QStringLiteral("%1:%2/%3 %4 %5 %6 %7")
+                .arg(parsed->host)
+                .arg(parsed->port)
+                .arg(parsed->database, parsed->user, parsed->password, parsed->schema, parsed->connectOptions);
         QCOMPARE(seen.trimmed(), where.trimmed());
         QVERIFY(!parsed->redacted().contains(QLatin1String("p@ss")));
     }
@@ -63,8 +63,9 @@ private slots:
 
     void migrationsSplitIntoStatementsPerDialect()
     {
-        const QString sql = QStringLiteral("-- heading\nCREATE TABLE a (\n    id {{ID}}, -- the key\n    name TEXT\n);\n"
-                                           "INSERT INTO a (name) VALUES ('x');\n");
+        const QString sql =
+            QStringLiteral("-- heading\nCREATE TABLE a (\n    id {{ID}}, -- the key\n    name TEXT\n);\n"
+                           "INSERT INTO a (name) VALUES ('x');\n");
         const QStringList sqlite = webapp::MigrationStatements(sql, webapp::SqlDialect::Sqlite);
         QCOMPARE(sqlite.size(), 2);
         QVERIFY(sqlite.at(0).contains(QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT")));

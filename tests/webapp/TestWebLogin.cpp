@@ -26,10 +26,14 @@ std::string urlEncoded(const QList<std::pair<QString, QString>>& fields)
 
 QList<std::pair<QString, QString>> joinFields(const QString& id, const QString& name, const QString& group)
 {
-    return {{QStringLiteral("userid"), id},          {QStringLiteral("password"), QStringLiteral("secret123")},
-            {QStringLiteral("password2"), QStringLiteral("secret123")}, {QStringLiteral("name"), name},
-            {QStringLiteral("school"), QStringLiteral("한빛중")}, {QStringLiteral("class"), QStringLiteral("3-2")},
-            {QStringLiteral("academy"), QStringLiteral("한빛학원")}, {QStringLiteral("group"), group}};
+    return {{QStringLiteral("userid"), id},
+            {QStringLiteral("password"), QStringLiteral("secret123")},
+            {QStringLiteral("password2"), QStringLiteral("secret123")},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("school"), QStringLiteral("한빛중")},
+            {QStringLiteral("class"), QStringLiteral("3-2")},
+            {QStringLiteral("academy"), QStringLiteral("한빛학원")},
+            {QStringLiteral("group"), group}};
 }
 
 } // namespace
@@ -42,10 +46,9 @@ class TestWebLogin : public QObject
 
     httplib::Result login(const QString& id, const QString& password)
     {
-        return server->client()->Post("/webapp/login.php",
-                                      Form({{QStringLiteral("cmd"), QStringLiteral("-")},
-                                            {QStringLiteral("uid"), id},
-                                            {QStringLiteral("upwd"), password}}));
+        return server->client()->Post("/webapp/login.php", Form({{QStringLiteral("cmd"), QStringLiteral("-")},
+                                                                 {QStringLiteral("uid"), id},
+                                                                 {QStringLiteral("upwd"), password}}));
     }
 
 private slots:
@@ -67,8 +70,8 @@ private slots:
         server->addUser(QStringLiteral("kim"), QStringLiteral("pass1234"), QStringLiteral("M"), QStringLiteral("g1"));
         server->addUser(QStringLiteral("teach"), QStringLiteral("pass1234"), QStringLiteral("T"), QStringLiteral("g1"),
                         QStringLiteral("박선생"));
-        server->addUser(QStringLiteral("newbie"), QStringLiteral("pass1234"), QStringLiteral("X"),
-                        QStringLiteral("g1"), QStringLiteral("신입"));
+        server->addUser(QStringLiteral("newbie"), QStringLiteral("pass1234"), QStringLiteral("X"), QStringLiteral("g1"),
+                        QStringLiteral("신입"));
     }
 
     void cleanup() { server.reset(); }
@@ -95,12 +98,18 @@ private slots:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("password");
-        QTest::newRow("wrong password") << "kim" << "pass12345";
-        QTest::newRow("password case") << "kim" << "PASS1234";
-        QTest::newRow("unknown id") << "nobody" << "pass1234";
-        QTest::newRow("empty password") << "kim" << "";
-        QTest::newRow("injection in id") << "kim' OR '1'='1" << "x";
-        QTest::newRow("injection in password") << "kim" << "' OR '1'='1";
+        QTest::newRow("wrong password") << "kim"
+                                        << "pass12345";
+        QTest::newRow("password case") << "kim"
+                                       << "PASS1234";
+        QTest::newRow("unknown id") << "nobody"
+                                    << "pass1234";
+        QTest::newRow("empty password") << "kim"
+                                        << "";
+        QTest::newRow("injection in id") << "kim' OR '1'='1"
+                                         << "x";
+        QTest::newRow("injection in password") << "kim"
+                                               << "' OR '1'='1";
     }
     void refusedLoginsCarryNoOkMarker()
     {
@@ -184,8 +193,8 @@ private slots:
         QCOMPARE(park->school, QStringLiteral("한빛중"));
         QVERIFY(park->passwordHash.startsWith(QLatin1String("$argon2id$")));
         QVERIFY(!park->passwordHash.contains(QLatin1String("secret123")));
-        QVERIFY(FromCp(login(QStringLiteral("park"), QStringLiteral("secret123"))->body).startsWith(
-            QStringLiteral("<OK>X,")));
+        QVERIFY(FromCp(login(QStringLiteral("park"), QStringLiteral("secret123"))->body)
+                    .startsWith(QStringLiteral("<OK>X,")));
     }
 
     void registrationRefusals_data()
@@ -193,15 +202,23 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("status");
-        QTest::newRow("taken id") << "userid" << "kim" << 409;
-        QTest::newRow("id with a blank") << "userid" << "a b" << 400;
+        QTest::newRow("taken id") << "userid"
+                                  << "kim" << 409;
+        QTest::newRow("id with a blank") << "userid"
+                                         << "a b" << 400;
         QTest::newRow("id too long") << "userid" << QString(17, u'a') << 400;
-        QTest::newRow("unknown group") << "group" << "nogroup" << 400;
-        QTest::newRow("group of nobody's teacher") << "group" << "g2" << 400;
-        QTest::newRow("comma in name") << "name" << "Kim, Jr" << 400;
-        QTest::newRow("empty name") << "name" << "" << 400;
-        QTest::newRow("short password") << "password" << "short" << 400;
-        QTest::newRow("confirmation differs") << "password2" << "secret124" << 400;
+        QTest::newRow("unknown group") << "group"
+                                       << "nogroup" << 400;
+        QTest::newRow("group of nobody's teacher") << "group"
+                                                   << "g2" << 400;
+        QTest::newRow("comma in name") << "name"
+                                       << "Kim, Jr" << 400;
+        QTest::newRow("empty name") << "name"
+                                    << "" << 400;
+        QTest::newRow("short password") << "password"
+                                        << "short" << 400;
+        QTest::newRow("confirmation differs") << "password2"
+                                              << "secret124" << 400;
     }
     void registrationRefusals()
     {

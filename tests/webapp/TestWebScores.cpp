@@ -71,8 +71,9 @@ private slots:
 
     void acknowledgedRecordIsStoredWithItsLines()
     {
-        const httplib::Result reply = post(kimCookie, ScoreFields(QStringLiteral("kim"), kGuid,
-                                                                  {QStringLiteral("O"), QStringLiteral("X"), QStringLiteral("O")}));
+        const httplib::Result reply =
+            post(kimCookie, ScoreFields(QStringLiteral("kim"), kGuid,
+                                        {QStringLiteral("O"), QStringLiteral("X"), QStringLiteral("O")}));
         QCOMPARE(reply->status, 200);
         const QRegularExpressionMatch match =
             QRegularExpression(QStringLiteral("^<LID>(\\d+)</LID>$")).match(FromCp(reply->body));
@@ -118,25 +119,64 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("session"); // "kim", "none", "stale"
         QTest::addColumn<int>("status");
-        QTest::newRow("no session") << "" << "" << "none" << 403;
-        QTest::newRow("unknown session") << "" << "" << "stale" << 403;
-        QTest::newRow("userid of another student") << "userid" << "lee" << "kim" << 403;
-        QTest::newRow("missing guid") << "guid" << "-" << "kim" << 400;
-        QTest::newRow("missing qtotal") << "qtotal" << "-" << "kim" << 400;
-        QTest::newRow("missing an answer line") << "A2" << "-" << "kim" << 400;
-        QTest::newRow("empty guid") << "guid" << "" << "kim" << 400;
-        QTest::newRow("guid with a quote") << "guid" << "x'; DROP TABLE score_records; --" << "kim" << 400;
-        QTest::newRow("percentage not matching") << "avrg" << "67" << "kim" << 400;
-        QTest::newRow("negative count") << "ca" << "-1" << "kim" << 400;
-        QTest::newRow("counts not adding up") << "na" << "2" << "kim" << 400;
-        QTest::newRow("no questions") << "qtotal" << "0" << "kim" << 400;
-        QTest::newRow("too many questions") << "qtotal" << "100000" << "kim" << 400;
-        QTest::newRow("qmaxno differs") << "qmaxno" << "4" << "kim" << 400;
-        QTest::newRow("mark neither O nor X") << "OX1" << "o" << "kim" << 400;
-        QTest::newRow("type not a digit") << "Q1" << "S" << "kim" << 400;
-        QTest::newRow("ca not counting the O marks") << "OX3" << "X" << "kim" << 400;
-        QTest::newRow("start time unreadable") << "st" << "2024/03/05 09:00" << "kim" << 400;
-        QTest::newRow("control character in title") << "title" << "a\x01" "b" << "kim" << 400;
+        QTest::newRow("no session") << ""
+                                    << ""
+                                    << "none" << 403;
+        QTest::newRow("unknown session") << ""
+                                         << ""
+                                         << "stale" << 403;
+        QTest::newRow("userid of another student") << "userid"
+                                                   << "lee"
+                                                   << "kim" << 403;
+        QTest::newRow("missing guid") << "guid"
+                                      << "-"
+                                      << "kim" << 400;
+        QTest::newRow("missing qtotal") << "qtotal"
+                                        << "-"
+                                        << "kim" << 400;
+        QTest::newRow("missing an answer line") << "A2"
+                                                << "-"
+                                                << "kim" << 400;
+        QTest::newRow("empty guid") << "guid"
+                                    << ""
+                                    << "kim" << 400;
+        QTest::newRow("guid with a quote") << "guid"
+                                           << "x'; DROP TABLE score_records; --"
+                                           << "kim" << 400;
+        QTest::newRow("percentage not matching") << "avrg"
+                                                 << "67"
+                                                 << "kim" << 400;
+        QTest::newRow("negative count") << "ca"
+                                        << "-1"
+                                        << "kim" << 400;
+        QTest::newRow("counts not adding up") << "na"
+                                              << "2"
+                                              << "kim" << 400;
+        QTest::newRow("no questions") << "qtotal"
+                                      << "0"
+                                      << "kim" << 400;
+        QTest::newRow("too many questions") << "qtotal"
+                                            << "100000"
+                                            << "kim" << 400;
+        QTest::newRow("qmaxno differs") << "qmaxno"
+                                        << "4"
+                                        << "kim" << 400;
+        QTest::newRow("mark neither O nor X") << "OX1"
+                                              << "o"
+                                              << "kim" << 400;
+        QTest::newRow("type not a digit") << "Q1"
+                                          << "S"
+                                          << "kim" << 400;
+        QTest::newRow("ca not counting the O marks") << "OX3"
+                                                     << "X"
+                                                     << "kim" << 400;
+        QTest::newRow("start time unreadable") << "st"
+                                               << "2024/03/05 09:00"
+                                               << "kim" << 400;
+        QTest::newRow("control character in title") << "title"
+                                                    << "a\x01"
+                                                       "b"
+                                                    << "kim" << 400;
     }
     void refusedRecordsGetNoIdAndStoreNothing()
     {
@@ -185,7 +225,7 @@ private slots:
         QVERIFY(html.contains(QStringLiteral("&lt;script&gt;alert(1)&lt;/script&gt; 중간고사")));
         QVERIFY(!html.contains(QLatin1String("<script>")));
         QVERIFY(!html.contains(QLatin1String("<img")));
-        QVERIFY(html.contains(QStringLiteral("영어")));      // subject
+        QVERIFY(html.contains(QStringLiteral("영어")));     // subject
         QVERIFY(html.contains(QStringLiteral("01:02:03"))); // time taken
         QVERIFY(html.contains(QStringLiteral("66점")));
         QCOMPARE(html.count(QStringLiteral("class=\"o\">O<")), 2);
@@ -197,19 +237,32 @@ private slots:
         QTest::addColumn<QString>("viewer"); // "" for no session
         QTest::addColumn<QString>("path");   // %1 is the record id of kim's record
         QTest::addColumn<int>("status");
-        QTest::newRow("owner's card") << "kim" << "/webapp/scoreview.php?uid=kim&id=%1" << 200;
-        QTest::newRow("card without session") << "" << "/webapp/scoreview.php?uid=kim&id=%1" << 403;
-        QTest::newRow("card of a classmate") << "lee" << "/webapp/scoreview.php?uid=kim&id=%1" << 403;
-        QTest::newRow("someone's record under one's own id") << "lee" << "/webapp/scoreview.php?uid=lee&id=%1" << 404;
-        QTest::newRow("teacher of the group") << "teach" << "/webapp/scoreview.php?uid=kim&id=%1" << 200;
-        QTest::newRow("teacher of another group") << "far" << "/webapp/scoreview.php?uid=kim&id=%1" << 403;
-        QTest::newRow("missing record") << "kim" << "/webapp/scoreview.php?uid=kim&id=999999" << 404;
-        QTest::newRow("id not a number") << "kim" << "/webapp/scoreview.php?uid=kim&id=abc" << 404;
-        QTest::newRow("negative id") << "kim" << "/webapp/scoreview.php?uid=kim&id=-5" << 404;
-        QTest::newRow("history of the owner") << "kim" << "/webapp/scorelist.php?userid=kim" << 200;
-        QTest::newRow("history without session") << "" << "/webapp/scorelist.php?userid=kim" << 403;
-        QTest::newRow("history of a classmate") << "lee" << "/webapp/scorelist.php?userid=kim" << 403;
-        QTest::newRow("history seen by the teacher") << "teach" << "/webapp/scorelist.php?userid=kim" << 200;
+        QTest::newRow("owner's card") << "kim"
+                                      << "/webapp/scoreview.php?uid=kim&id=%1" << 200;
+        QTest::newRow("card without session") << ""
+                                              << "/webapp/scoreview.php?uid=kim&id=%1" << 403;
+        QTest::newRow("card of a classmate") << "lee"
+                                             << "/webapp/scoreview.php?uid=kim&id=%1" << 403;
+        QTest::newRow("someone's record under one's own id") << "lee"
+                                                             << "/webapp/scoreview.php?uid=lee&id=%1" << 404;
+        QTest::newRow("teacher of the group") << "teach"
+                                              << "/webapp/scoreview.php?uid=kim&id=%1" << 200;
+        QTest::newRow("teacher of another group") << "far"
+                                                  << "/webapp/scoreview.php?uid=kim&id=%1" << 403;
+        QTest::newRow("missing record") << "kim"
+                                        << "/webapp/scoreview.php?uid=kim&id=999999" << 404;
+        QTest::newRow("id not a number") << "kim"
+                                         << "/webapp/scoreview.php?uid=kim&id=abc" << 404;
+        QTest::newRow("negative id") << "kim"
+                                     << "/webapp/scoreview.php?uid=kim&id=-5" << 404;
+        QTest::newRow("history of the owner") << "kim"
+                                              << "/webapp/scorelist.php?userid=kim" << 200;
+        QTest::newRow("history without session") << ""
+                                                 << "/webapp/scorelist.php?userid=kim" << 403;
+        QTest::newRow("history of a classmate") << "lee"
+                                                << "/webapp/scorelist.php?userid=kim" << 403;
+        QTest::newRow("history seen by the teacher") << "teach"
+                                                     << "/webapp/scorelist.php?userid=kim" << 200;
     }
     void reportPagesAreForTheOwnerAndTheirTeacher()
     {
@@ -219,21 +272,18 @@ private slots:
         const qint64 id = postAndTakeId(kimCookie, ScoreFields(QStringLiteral("kim"), kGuid, {QStringLiteral("O")}));
         QVERIFY(id > 0);
         const std::string cookie = viewer.isEmpty() ? std::string() : server->login(viewer, QStringLiteral("pass1234"));
-        const httplib::Result page =
-            server->client()->Get((path.contains(QLatin1String("%1")) ? path.arg(id) : path).toStdString(),
-                                  WithCookie(cookie));
+        const httplib::Result page = server->client()->Get(
+            (path.contains(QLatin1String("%1")) ? path.arg(id) : path).toStdString(), WithCookie(cookie));
         QCOMPARE(page->status, status);
         QCOMPARE(FromCp(page->body).contains(QStringLiteral("중간고사")), status == 200);
     }
 
     void historyListsRecordsNewestFirstWithLinks()
     {
-        const qint64 first = postAndTakeId(
-            kimCookie, ScoreFields(QStringLiteral("kim"), QStringLiteral("AAA_1"), {QStringLiteral("O")},
-                                   QStringLiteral("첫 시험")));
-        const qint64 second = postAndTakeId(
-            kimCookie, ScoreFields(QStringLiteral("kim"), QStringLiteral("BBB_2"), {QStringLiteral("X")},
-                                   QStringLiteral("둘째 시험")));
+        const qint64 first = postAndTakeId(kimCookie, ScoreFields(QStringLiteral("kim"), QStringLiteral("AAA_1"),
+                                                                  {QStringLiteral("O")}, QStringLiteral("첫 시험")));
+        const qint64 second = postAndTakeId(kimCookie, ScoreFields(QStringLiteral("kim"), QStringLiteral("BBB_2"),
+                                                                   {QStringLiteral("X")}, QStringLiteral("둘째 시험")));
         QVERIFY(first > 0 && second > first);
         const QString html =
             FromCp(server->client()->Get("/webapp/scorelist.php?userid=kim", WithCookie(kimCookie))->body);

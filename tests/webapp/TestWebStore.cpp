@@ -25,8 +25,8 @@ ScoreSubmission submission(const QString& userId, const QString& guid, int quest
     s.startedAt = QStringLiteral("2024-01-01 09:00:00");
     s.endedAt = QStringLiteral("2024-01-01 09:30:00");
     for (int i = 1; i <= questions; ++i) {
-        s.answers.append({i, QStringLiteral("2"), QStringLiteral("서울 %1%_\\").arg(i), QStringLiteral("서울 %1%_\\").arg(i),
-                          QStringLiteral("O")});
+        s.answers.append({i, QStringLiteral("2"), QStringLiteral("서울 %1%_\\").arg(i),
+                          QStringLiteral("서울 %1%_\\").arg(i), QStringLiteral("O")});
     }
     return s;
 }

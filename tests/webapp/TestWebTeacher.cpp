@@ -108,12 +108,24 @@ private slots:
         QTest::addColumn<QString>("student");
         QTest::addColumn<QString>("csrf"); // "good", "none", "bad"
         QTest::addColumn<int>("status");
-        QTest::newRow("no form token") << "teach" << "newbie" << "none" << 403;
-        QTest::newRow("forged form token") << "teach" << "newbie" << "bad" << 403;
-        QTest::newRow("no session") << "" << "newbie" << "good" << 403;
-        QTest::newRow("a student's session") << "kim" << "newbie" << "good" << 403;
-        QTest::newRow("teacher of another group") << "far" << "newbie" << "good" << 200;
-        QTest::newRow("already approved") << "teach" << "kim" << "good" << 200;
+        QTest::newRow("no form token") << "teach"
+                                       << "newbie"
+                                       << "none" << 403;
+        QTest::newRow("forged form token") << "teach"
+                                           << "newbie"
+                                           << "bad" << 403;
+        QTest::newRow("no session") << ""
+                                    << "newbie"
+                                    << "good" << 403;
+        QTest::newRow("a student's session") << "kim"
+                                             << "newbie"
+                                             << "good" << 403;
+        QTest::newRow("teacher of another group") << "far"
+                                                  << "newbie"
+                                                  << "good" << 200;
+        QTest::newRow("already approved") << "teach"
+                                          << "kim"
+                                          << "good" << 200;
     }
     void approvalRefusals()
     {
@@ -153,41 +165,45 @@ private slots:
             const char* user;
             const char* when;
             QStringList marks;
-        } posts[] = {{"kim", "1", {"O", "O", "X"}},  {"lee", "2", {"O", "X", "X"}}, {"choi", "3", {"O", "X", "O"}},
+        } posts[] = {{"kim", "1", {"O", "O", "X"}},
+                     {"lee", "2", {"O", "X", "X"}},
+                     {"choi", "3", {"O", "X", "O"}},
                      {"kim", "4", {"O", "O", "O"}},  // a retake: the latest attempt speaks for kim
                      {"out", "5", {"X", "X", "X"}}}; // another group: not counted
         for (const auto& post : posts) {
             const QString user = QLatin1String(post.user);
             const httplib::Result reply = server->client()->Post(
                 "/webapp/scorewrite.php", WithCookie(server->login(user, QStringLiteral("pass1234"))),
-                Form(ScoreFields(user, exam + u'_' + QLatin1String(post.when), post.marks, QStringLiteral("단원평가"))));
+                Form(
+                    ScoreFields(user, exam + u'_' + QLatin1String(post.when), post.marks, QStringLiteral("단원평가"))));
             QCOMPARE(reply->status, 200);
         }
         const QString home = homePage(teacherCookie);
         QVERIFY(home.contains(QStringLiteral("단원평가")));
-        const httplib::Result report = server->client()->Get(("/webapp/teacher.php?exam=" + exam).toStdString(),
-                                                             WithCookie(teacherCookie));
+        const httplib::Result report =
+            server->client()->Get(("/webapp/teacher.php?exam=" + exam).toStdString(), WithCookie(teacherCookie));
         QCOMPARE(report->status, 200);
         const QString html = FromCp(report->body);
         QVERIFY(html.contains(QStringLiteral("학생 3명")));
         QVERIFY(html.contains(QStringLiteral("이학생")));
         QVERIFY(!html.contains(QLatin1String(">out<")));
         // Question 2 was right for kim only (1 of 3): the one everyone missed, marked low.
-        QVERIFY(html.contains(QStringLiteral("<tr><td class=\"num\">1</td><td class=\"num\">3</td><td class=\"num\">3</td><td class=\"num\">100%</td></tr>")));
-        QVERIFY(html.contains(QStringLiteral("<tr class=\"low\"><td class=\"num\">2</td><td class=\"num\">1</td><td class=\"num\">3</td><td class=\"num\">33%</td></tr>")));
-        QVERIFY(html.contains(QStringLiteral("<tr><td class=\"num\">3</td><td class=\"num\">2</td><td class=\"num\">3</td><td class=\"num\">66%</td></tr>")));
+        QVERIFY(html.contains(QStringLiteral("<tr><td class=\"num\">1</td><td class=\"num\">3</td><td "
+                                             "class=\"num\">3</td><td class=\"num\">100%</td></tr>")));
+        QVERIFY(html.contains(QStringLiteral("<tr class=\"low\"><td class=\"num\">2</td><td class=\"num\">1</td><td "
+                                             "class=\"num\">3</td><td class=\"num\">33%</td></tr>")));
+        QVERIFY(html.contains(QStringLiteral("<tr><td class=\"num\">3</td><td class=\"num\">2</td><td "
+                                             "class=\"num\">3</td><td class=\"num\">66%</td></tr>")));
         QVERIFY(html.contains(QStringLiteral("많이 틀린 문항:</b> 2번(33%)")));
         // The teacher of another group sees only that group's student.
-        const QString far = FromCp(server->client()
-                                       ->Get(("/webapp/teacher.php?exam=" + exam).toStdString(),
-                                             WithCookie(server->login(QStringLiteral("far"), QStringLiteral("pass1234"))))
-                                       ->body);
+        const QString far =
+            FromCp(server->client()
+                       ->Get(("/webapp/teacher.php?exam=" + exam).toStdString(),
+                             WithCookie(server->login(QStringLiteral("far"), QStringLiteral("pass1234"))))
+                       ->body);
         QVERIFY(far.contains(QStringLiteral("학생 1명")));
         QVERIFY(!far.contains(QStringLiteral("이학생")));
-        QCOMPARE(server->client()
-                     ->Get("/webapp/teacher.php?exam=NOSUCHEXAM", WithCookie(teacherCookie))
-                     ->status,
-                 404);
+        QCOMPARE(server->client()->Get("/webapp/teacher.php?exam=NOSUCHEXAM", WithCookie(teacherCookie))->status, 404);
     }
 };
 

@@ -188,8 +188,8 @@ QStringList TestServer::logLines() const
 webapp::UserRecord TestServer::addUser(const QString& id, const QString& password, const QString& level,
                                        const QString& group, const QString& name)
 {
-    webapp::NewAccount account{id, password, level, name, QStringLiteral("제타고"), QStringLiteral("2-1"),
-                               QStringLiteral("제타학원"), group};
+    webapp::NewAccount account{
+        id, password, level, name, QStringLiteral("제타고"), QStringLiteral("2-1"), QStringLiteral("제타학원"), group};
     Result<webapp::UserRecord> user = app_->accounts().addAccount(account);
     if (!user) {
         QTest::qFail(qPrintable(user.error()), __FILE__, __LINE__);
@@ -201,9 +201,9 @@ webapp::UserRecord TestServer::addUser(const QString& id, const QString& passwor
 std::string TestServer::login(const QString& id, const QString& password)
 {
     auto http = client();
-    const httplib::Result reply = http->Post(
-        "/webapp/login.php", Form({{QStringLiteral("cmd"), QStringLiteral("-")}, {QStringLiteral("uid"), id},
-                                   {QStringLiteral("upwd"), password}}));
+    const httplib::Result reply = http->Post("/webapp/login.php", Form({{QStringLiteral("cmd"), QStringLiteral("-")},
+                                                                        {QStringLiteral("uid"), id},
+                                                                        {QStringLiteral("upwd"), password}}));
     if (!reply || reply->status != 200 || !reply->has_header("Set-Cookie")) {
         return {};
     }

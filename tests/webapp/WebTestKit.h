@@ -54,8 +54,8 @@ public:
     QStringList logLines() const;
 
     /// Adds an account straight through the rules; fails the test on error.
-    webapp::UserRecord addUser(const QString& id, const QString& password, const QString& level,
-                               const QString& group, const QString& name = QStringLiteral("홍길동"));
+    webapp::UserRecord addUser(const QString& id, const QString& password, const QString& level, const QString& group,
+                               const QString& name = QStringLiteral("홍길동"));
     /// Logs in over HTTP and returns the Cookie header value, empty on failure.
     std::string login(const QString& id, const QString& password);
 

@@ -10,8 +10,8 @@
 #include <thread>
 
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <pthread.h>
-#include <signal.h>
 #endif
 
 namespace webapp {
@@ -118,9 +118,9 @@ std::optional<AccountsOnly> openAccounts(const Parsed& parsed, QTextStream& err)
 
 int userAdd(const Parsed& parsed, QTextStream& out, QTextStream& err)
 {
-    const QStringList known = {QStringLiteral("--db"),     QStringLiteral("--id"),     QStringLiteral("--password"),
-                               QStringLiteral("--level"),  QStringLiteral("--name"),   QStringLiteral("--school"),
-                               QStringLiteral("--class"),  QStringLiteral("--academy"), QStringLiteral("--group")};
+    const QStringList known = {QStringLiteral("--db"),    QStringLiteral("--id"),      QStringLiteral("--password"),
+                               QStringLiteral("--level"), QStringLiteral("--name"),    QStringLiteral("--school"),
+                               QStringLiteral("--class"), QStringLiteral("--academy"), QStringLiteral("--group")};
     if (!onlyKnownOptions(parsed, known, err)) {
         return kExitUsage;
     }
@@ -134,10 +134,11 @@ int userAdd(const Parsed& parsed, QTextStream& out, QTextStream& err)
     if (!opened) {
         return kExitFailed;
     }
-    const auto option = [&parsed](const char* name) { return parsed.options.value(QLatin1String(name)); };
-    const NewAccount account{option("--id"),     option("--password"), option("--level"),
-                             option("--name"),   option("--school"),   option("--class"),
-                             option("--academy"), option("--group")};
+    const auto option = [&parsed](const char* name) {
+        return parsed.options.value(QLatin1String(name));
+    };
+    const NewAccount account{option("--id"),     option("--password"), option("--level"),   option("--name"),
+                             option("--school"), option("--class"),    option("--academy"), option("--group")};
     Result<UserRecord> added = opened->accounts->addAccount(account);
     if (!added) {
         err << "zeltar-webapp: " << added.error() << '\n';
@@ -240,10 +241,10 @@ sigset_t blockStopSignals()
 
 int serve(const Parsed& parsed, QTextStream& out, QTextStream& err)
 {
-    if (!onlyKnownOptions(parsed,
-                          {QStringLiteral("--listen"), QStringLiteral("--db"), QStringLiteral("--data"),
-                           QStringLiteral("--threads")},
-                          err)) {
+    if (!onlyKnownOptions(
+            parsed,
+            {QStringLiteral("--listen"), QStringLiteral("--db"), QStringLiteral("--data"), QStringLiteral("--threads")},
+            err)) {
         return kExitUsage;
     }
     const QString listen = parsed.options.value(QStringLiteral("--listen"), QStringLiteral("127.0.0.1:8080"));
@@ -282,22 +283,23 @@ int serve(const Parsed& parsed, QTextStream& out, QTextStream& err)
         return kExitFailed;
     }
     const Result<DatabaseUrl> url = DatabaseUrl::parse(options.databaseUrl);
-    out << "zeltar-webapp: serving http://" << host << ':' << bound.value() << "/webapp/ (database "
-        << url->redacted() << ", data " << options.dataFolder << ")\n";
+    out << "zeltar-webapp: serving http://" << host << ':' << bound.value() << "/webapp/ (database " << url->redacted()
+        << ", data " << options.dataFolder << ")\n";
     out.flush();
 #ifdef Q_OS_UNIX
-    std::atomic<bool> signalled = false;
-    std::thread stopper([&server, &signalled, stopSignals] {
-        int received = 0;
-        sigwait(&stopSignals, &received);
-        signalled = true;
-        server.stop();
+    std::atomic<bool> serving = true;
+    std::thread stopper([&server, &serving, stopSignals] {
+        // Waits in short steps, so it also ends when run() returns for another reason.
+        const timespec step{0, 200 * 1000 * 1000};
+        while (serving) {
+            if (sigtimedwait(&stopSignals, nullptr, &step) > 0) {
+                server.stop();
+                return;
+            }
+        }
     });
     server.run();
-    // run() also ends when the socket fails; wake the waiting thread so it can finish.
-    if (!signalled) {
-        pthread_kill(stopper.native_handle(), SIGTERM);
-    }
+    serving = false;
     stopper.join();
 #else
     server.run();

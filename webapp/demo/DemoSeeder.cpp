@@ -17,9 +17,9 @@ namespace {
 const QString kPictureExamGuid = QStringLiteral("D3E0A1B2C3D4E5F60718293A4B5C6D01");
 const QString kPdfExamGuid = QStringLiteral("D3E0A1B2C3D4E5F60718293A4B5C6D02");
 
-const QString kListeningScript = QStringLiteral(
-    "Number one. Woman: What is your favorite color? Man: My favorite color is green. "
-    "Number two. Man: How do you go to school? Woman: I go to school by bus.");
+const QString kListeningScript =
+    QStringLiteral("Number one. Woman: What is your favorite color? Man: My favorite color is green. "
+                   "Number two. Man: How do you go to school? Woman: I go to school by bus.");
 
 bool copyResource(const QString& resource, const QString& target)
 {
@@ -69,14 +69,12 @@ QList<DraftQuestion> keyOf(const QStringList& lines)
 Status publish(WebApp& app, const UserRecord& teacher, const PackageDraft& draft, const QString& staging,
                const std::function<void(const QString&)>& say)
 {
-    if (const Status written = WriteTestInfoFile(draft, staging + u'/' + QLatin1String(kTestInfoFileName));
-        !written) {
+    if (Status written = WriteTestInfoFile(draft, staging + u'/' + QLatin1String(kTestInfoFileName)); !written) {
         return written;
     }
     const QTemporaryDir out;
     const QString packagePath = out.filePath(QStringLiteral("demo.QTZ"));
-    if (const Status packed = PackageWriter::packFolder(staging, packagePath, app.options().packagePassword);
-        !packed) {
+    if (Status packed = PackageWriter::packFolder(staging, packagePath, app.options().packagePassword); !packed) {
         return packed;
     }
     Result<std::unique_ptr<IncomingPackage>> incoming = app.catalogue().receive();
@@ -91,18 +89,18 @@ Status publish(WebApp& app, const UserRecord& teacher, const PackageDraft& draft
     if (!incoming.value()->append(bytes.constData(), static_cast<size_t>(bytes.size()))) {
         return Status::failure(QStringLiteral("cannot store the demo package"));
     }
-    const FormValues form{{QStringLiteral("userid"), teacher.userId},
-                          {QStringLiteral("academy"), teacher.groupId},
-                          {QStringLiteral("userlevel"), teacher.level},
-                          {QStringLiteral("guid"), draft.guid},
-                          {QStringLiteral("title"), draft.title},
-                          {QStringLiteral("subject"), draft.subject},
+    const FormValues form{{QStringLiteral("userid"), teacher.userId},   {QStringLiteral("academy"), teacher.groupId},
+                          {QStringLiteral("userlevel"), teacher.level}, {QStringLiteral("guid"), draft.guid},
+                          {QStringLiteral("title"), draft.title},       {QStringLiteral("subject"), draft.subject},
                           {QStringLiteral("grade"), draft.target}};
     Outcome<PackageRecord> listed = app.catalogue().upload(teacher, form, *incoming.value());
     if (!listed) {
         return Status::failure(listed.refused().message);
     }
-    say(QStringLiteral("exam \"%1\" listed as package %2 (%3 bytes)").arg(draft.title).arg(listed->id).arg(listed->size));
+    say(QStringLiteral("exam \"%1\" listed as package %2 (%3 bytes)")
+            .arg(draft.title)
+            .arg(listed->id)
+            .arg(listed->size));
     return {};
 }
 
@@ -110,12 +108,22 @@ Status publish(WebApp& app, const UserRecord& teacher, const PackageDraft& draft
 
 Status SeedDemo(WebApp& app, const std::function<void(const QString&)>& say)
 {
-    NewAccount teacher{kDemoTeacherId, kDemoTeacherPassword, QStringLiteral("T"),
-                       QStringLiteral("김선생"), QStringLiteral("제타고등학교"), QString(),
-                       QStringLiteral("제타학원"), kDemoGroup};
-    NewAccount student{kDemoStudentId, kDemoStudentPassword, QStringLiteral("M"),
-                       QStringLiteral("이학생"), QStringLiteral("제타고등학교"), QStringLiteral("2-3"),
-                       QStringLiteral("제타학원"), kDemoGroup};
+    NewAccount teacher{kDemoTeacherId,
+                       kDemoTeacherPassword,
+                       QStringLiteral("T"),
+                       QStringLiteral("김선생"),
+                       QStringLiteral("제타고등학교"),
+                       QString(),
+                       QStringLiteral("제타학원"),
+                       kDemoGroup};
+    NewAccount student{kDemoStudentId,
+                       kDemoStudentPassword,
+                       QStringLiteral("M"),
+                       QStringLiteral("이학생"),
+                       QStringLiteral("제타고등학교"),
+                       QStringLiteral("2-3"),
+                       QStringLiteral("제타학원"),
+                       kDemoGroup};
     Result<UserRecord> teacherRecord = app.accounts().resetAccount(teacher);
     if (!teacherRecord) {
         return teacherRecord.status();
@@ -148,7 +156,7 @@ Status SeedDemo(WebApp& app, const std::function<void(const QString&)>& say)
     if (const QString audio = makeListeningAudio(pictureStaging.path(), say); !audio.isEmpty()) {
         picture.audio = audio;
     }
-    if (const Status listed = publish(app, teacherRecord.value(), picture, pictureStaging.path(), say); !listed) {
+    if (Status listed = publish(app, teacherRecord.value(), picture, pictureStaging.path(), say); !listed) {
         return listed;
     }
 
@@ -161,12 +169,12 @@ Status SeedDemo(WebApp& app, const std::function<void(const QString&)>& say)
     pdf.pages = {QStringLiteral("exam.pdf")};
     pdf.choiceCount = 4;
     pdf.testTime = QStringLiteral("30분");
-    pdf.questions = keyOf({QStringLiteral("S:2"), QStringLiteral("S:2"), QStringLiteral("J:6"),
-                           QStringLiteral("A:1,3"), QStringLiteral("S:3")});
+    pdf.questions = keyOf({QStringLiteral("S:2"), QStringLiteral("S:2"), QStringLiteral("J:6"), QStringLiteral("A:1,3"),
+                           QStringLiteral("S:3")});
     if (!copyResource(QStringLiteral(":/webapp/demo/exam.pdf"), pdfStaging.filePath(pdf.pages[0]))) {
         return Status::failure(QStringLiteral("the demo PDF is missing from the program"));
     }
-    if (const Status listed = publish(app, teacherRecord.value(), pdf, pdfStaging.path(), say); !listed) {
+    if (Status listed = publish(app, teacherRecord.value(), pdf, pdfStaging.path(), say); !listed) {
         return listed;
     }
     return {};

@@ -11,9 +11,9 @@ namespace webapp {
 
 QString LoginReply(const UserRecord& user)
 {
-    return QStringLiteral("<OK>") + QStringList{user.level, user.school, user.className, user.name, user.academy,
-                                                user.userId, user.groupId}
-                                        .join(u',');
+    return QStringLiteral("<OK>") +
+           QStringList{user.level, user.school, user.className, user.name, user.academy, user.userId, user.groupId}
+               .join(u',');
 }
 
 namespace {
@@ -62,9 +62,10 @@ void join(RouteContext& context, const httplib::Request& request, httplib::Respo
         return;
     }
     const FormFields* form = &body.fields;
-    const JoinFormValues shown{form->value(QStringLiteral("userid")).trimmed(), form->value(QStringLiteral("name")),
-                               form->value(QStringLiteral("school")),         form->value(QStringLiteral("class")),
-                               form->value(QStringLiteral("academy")),        form->value(QStringLiteral("group")).trimmed()};
+    const JoinFormValues shown{
+        form->value(QStringLiteral("userid")).trimmed(), form->value(QStringLiteral("name")),
+        form->value(QStringLiteral("school")),           form->value(QStringLiteral("class")),
+        form->value(QStringLiteral("academy")),          form->value(QStringLiteral("group")).trimmed()};
     if (form->value(QStringLiteral("password")) != form->value(QStringLiteral("password2"))) {
         ReplyPage(response, 400, RenderJoinPage(shown, QStringLiteral("비밀번호 확인이 일치하지 않습니다.")));
         return;
@@ -93,17 +94,15 @@ void join(RouteContext& context, const httplib::Request& request, httplib::Respo
 
 void AddAccountRoutes(httplib::Server& server, RouteContext& context)
 {
-    server.Post(R"(/webapp/login\.php)", [&context](const httplib::Request& request, httplib::Response& response,
-                                                   const httplib::ContentReader& reader) {
-        login(context, request, response, reader);
-    });
+    server.Post(R"(/webapp/login\.php)",
+                [&context](const httplib::Request& request, httplib::Response& response,
+                           const httplib::ContentReader& reader) { login(context, request, response, reader); });
     server.Get(R"(/Join/join2-2\.php)", [](const httplib::Request&, httplib::Response& response) {
         ReplyPage(response, 200, RenderJoinPage({}, {}));
     });
-    server.Post(R"(/Join/join2-2\.php)", [&context](const httplib::Request& request, httplib::Response& response,
-                                                    const httplib::ContentReader& reader) {
-        join(context, request, response, reader);
-    });
+    server.Post(R"(/Join/join2-2\.php)",
+                [&context](const httplib::Request& request, httplib::Response& response,
+                           const httplib::ContentReader& reader) { join(context, request, response, reader); });
 }
 
 } // namespace webapp

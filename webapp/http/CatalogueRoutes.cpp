@@ -9,6 +9,7 @@
 
 #include <httplib.h>
 
+#include <array>
 #include <memory>
 
 namespace webapp {
@@ -34,8 +35,9 @@ void catalogue(RouteContext& context, const httplib::Request& request, httplib::
         ReplyRefusedPage(context, response, {Refusal::BadInput, form.error()});
         return;
     }
-    Outcome<CatalogueView> view = context.app.catalogue().catalogue(
-        *viewer, form->value(QStringLiteral("UIDKEY")).trimmed(), form->value(QStringLiteral("q")), pageNumber(form.value()));
+    Outcome<CatalogueView> view =
+        context.app.catalogue().catalogue(*viewer, form->value(QStringLiteral("UIDKEY")).trimmed(),
+                                          form->value(QStringLiteral("q")), pageNumber(form.value()));
     if (!view) {
         ReplyRefusedPage(context, response, view.refused());
         return;
@@ -82,30 +84,28 @@ void download(RouteContext& context, const httplib::Request& request, httplib::R
         return;
     }
     const QString name = CatalogueService::downloadFileName(ticket->package);
-    response.set_header("Content-Disposition",
-                        ("attachment; filename=\"package.QTZ\"; filename*=UTF-8''" +
-                         QUrl::toPercentEncoding(name).toStdString()));
+    response.set_header("Content-Disposition", ("attachment; filename=\"package.QTZ\"; filename*=UTF-8''" +
+                                                QUrl::toPercentEncoding(name).toStdString()));
     response.set_header("Cache-Control", "no-store");
     const auto size = static_cast<size_t>(file->size());
     response.set_content_provider(
         size, "application/octet-stream",
         [file](size_t offset, size_t length, httplib::DataSink& sink) {
-            constexpr size_t kChunk = 64 * 1024;
-            char buffer[kChunk];
+            constexpr size_t kChunk = size_t(64) * 1024;
+            std::array<char, kChunk> buffer{};
             if (!file->seek(static_cast<qint64>(offset))) {
                 return false;
             }
-            const qint64 read = file->read(buffer, static_cast<qint64>(std::min(length, kChunk)));
+            const qint64 read = file->read(buffer.data(), static_cast<qint64>(std::min(length, kChunk)));
             if (read <= 0) {
                 return false;
             }
-            return sink.write(buffer, static_cast<size_t>(read));
+            return sink.write(buffer.data(), static_cast<size_t>(read));
         },
         [file](bool) { file->close(); });
 }
 
-void textList(RouteContext& context, const httplib::Request& request, httplib::Response& response,
-              bool categories)
+void textList(RouteContext& context, const httplib::Request& request, httplib::Response& response, bool categories)
 {
     Result<FormFields> form = FormFields::fromRequest(request);
     if (!form) {

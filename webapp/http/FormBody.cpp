@@ -31,8 +31,7 @@ std::vector<std::pair<std::string, std::string>> splitUrlEncoded(const std::stri
 
 } // namespace
 
-FormBody ReadFormBody(const httplib::Request& request, const httplib::ContentReader& reader,
-                      const FormLimits& limits)
+FormBody ReadFormBody(const httplib::Request& request, const httplib::ContentReader& reader, const FormLimits& limits)
 {
     FormBody body;
     auto fail = [&body](int status, const QString& error) {

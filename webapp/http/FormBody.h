@@ -32,8 +32,8 @@ struct FormLimits
 struct FormBody
 {
     bool ok = false;
-    int status = 0;        ///< with a failure: 400 malformed or unreadable, 413 too large
-    QString error;         ///< with a failure
+    int status = 0; ///< with a failure: 400 malformed or unreadable, 413 too large
+    QString error;  ///< with a failure
     FormFields fields;
     bool fileSeen = false;
     size_t fileBytes = 0;
@@ -41,8 +41,7 @@ struct FormBody
 
 /// Reads a multipart or URL-encoded form post through cpp-httplib's content reader, so the
 /// server decides about every byte: limits, code page 949, fields given twice.
-FormBody ReadFormBody(const httplib::Request& request, const httplib::ContentReader& reader,
-                      const FormLimits& limits);
+FormBody ReadFormBody(const httplib::Request& request, const httplib::ContentReader& reader, const FormLimits& limits);
 
 struct RouteContext;
 

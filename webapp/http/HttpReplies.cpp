@@ -78,7 +78,7 @@ void ReplyRefusedPage(const RouteContext& context, httplib::Response& response, 
         ReplyPage(response, 500, RenderMessagePage(QStringLiteral("오류"), apology()));
         return;
     }
-    const QString title = refused.kind == Refusal::NotFound ? QStringLiteral("찾을 수 없음")
+    const QString title = refused.kind == Refusal::NotFound   ? QStringLiteral("찾을 수 없음")
                           : refused.kind == Refusal::BadInput ? QStringLiteral("잘못된 요청")
                                                               : QStringLiteral("접근 거부");
     ReplyPage(response, StatusOf(refused.kind), RenderMessagePage(title, refused.message));

@@ -78,11 +78,9 @@ void scoreList(RouteContext& context, const httplib::Request& request, httplib::
 
 void AddScoreRoutes(httplib::Server& server, RouteContext& context)
 {
-    server.Post(R"(/webapp/scorewrite\.php)", [&context](const httplib::Request& request,
-                                                        httplib::Response& response,
-                                                        const httplib::ContentReader& reader) {
-        scoreWrite(context, request, response, reader);
-    });
+    server.Post(R"(/webapp/scorewrite\.php)",
+                [&context](const httplib::Request& request, httplib::Response& response,
+                           const httplib::ContentReader& reader) { scoreWrite(context, request, response, reader); });
     server.Get(R"(/webapp/scoreview\.php)", [&context](const httplib::Request& request, httplib::Response& response) {
         scoreView(context, request, response);
     });

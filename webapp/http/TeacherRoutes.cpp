@@ -71,8 +71,8 @@ void get(RouteContext& context, const httplib::Request& request, httplib::Respon
 
 void signIn(RouteContext& context, const FormFields& form, httplib::Response& response)
 {
-    Result<LoginOutcome> outcome = context.app.accounts().login(form.value(QStringLiteral("uid")).trimmed(),
-                                                                form.value(QStringLiteral("upwd")));
+    Result<LoginOutcome> outcome =
+        context.app.accounts().login(form.value(QStringLiteral("uid")).trimmed(), form.value(QStringLiteral("upwd")));
     if (!outcome) {
         ReplyRefusedPage(context, response, {Refusal::Internal, outcome.error()});
         return;
@@ -135,10 +135,9 @@ void AddTeacherRoutes(httplib::Server& server, RouteContext& context)
     server.Get(R"(/webapp/teacher\.php)", [&context](const httplib::Request& request, httplib::Response& response) {
         get(context, request, response);
     });
-    server.Post(R"(/webapp/teacher\.php)", [&context](const httplib::Request& request, httplib::Response& response,
-                                                     const httplib::ContentReader& reader) {
-        post(context, request, response, reader);
-    });
+    server.Post(R"(/webapp/teacher\.php)",
+                [&context](const httplib::Request& request, httplib::Response& response,
+                           const httplib::ContentReader& reader) { post(context, request, response, reader); });
 }
 
 } // namespace webapp

@@ -8,7 +8,7 @@ namespace webapp {
 namespace {
 
 // The text fields of an upload are a handful of short values.
-constexpr size_t kMaxFieldBytes = 64 * 1024;
+constexpr size_t kMaxFieldBytes = size_t(64) * 1024;
 
 void upload(RouteContext& context, const httplib::Request& request, httplib::Response& response,
             const httplib::ContentReader& reader, size_t maxPackageBytes)
@@ -31,7 +31,9 @@ void upload(RouteContext& context, const httplib::Request& request, httplib::Res
     limits.fileField = "file1";
     limits.maxFileBytes = maxPackageBytes;
     if (file) {
-        limits.fileSink = [&file](const char* data, size_t size) { return file->append(data, size); };
+        limits.fileSink = [&file](const char* data, size_t size) {
+            return file->append(data, size);
+        };
     }
     const FormBody body = ReadFormBody(request, reader, limits);
     if (!uploader) {
@@ -44,8 +46,7 @@ void upload(RouteContext& context, const httplib::Request& request, httplib::Res
     }
     if (!body.ok) {
         if (body.status == 413) {
-            ReplyText(response, 413,
-                      QStringLiteral("<ERR>the package is larger than %1 bytes").arg(maxPackageBytes));
+            ReplyText(response, 413, QStringLiteral("<ERR>the package is larger than %1 bytes").arg(maxPackageBytes));
         } else {
             ReplyRefusedText(context, response,
                              {body.status == 500 ? Refusal::Internal : Refusal::BadInput, body.error});
@@ -68,11 +69,11 @@ void upload(RouteContext& context, const httplib::Request& request, httplib::Res
 
 void AddUploadRoute(httplib::Server& server, RouteContext& context, size_t maxPackageBytes)
 {
-    server.Post(R"(/webapp/up\.php)", [&context, maxPackageBytes](const httplib::Request& request,
-                                                                 httplib::Response& response,
-                                                                 const httplib::ContentReader& reader) {
-        upload(context, request, response, reader, maxPackageBytes);
-    });
+    server.Post(R"(/webapp/up\.php)",
+                [&context, maxPackageBytes](const httplib::Request& request, httplib::Response& response,
+                                            const httplib::ContentReader& reader) {
+                    upload(context, request, response, reader, maxPackageBytes);
+                });
 }
 
 } // namespace webapp

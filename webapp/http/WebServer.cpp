@@ -58,17 +58,18 @@ constexpr size_t kDrainAllowance = size_t(16) << 20;
 
 /// Why a request's body is refused before it is read, or nothing. The limit is that of the route;
 /// with allowance, bodies a little over it pass on to be read, refused after.
-std::optional<std::pair<int, QString>> bodyRefusal(const httplib::Request& request, size_t maxBody,
-                                                   size_t maxPackage, size_t allowance)
+std::optional<std::pair<int, QString>> bodyRefusal(const httplib::Request& request, size_t maxBody, size_t maxPackage,
+                                                   size_t allowance)
 {
     if (!hasBody(request)) {
         return std::nullopt;
     }
     const bool isUpload = request.path == "/webapp/up.php";
     // Our form posts read their bodies as a stream; any other request's body would land in memory.
-    static const std::set<std::string> streamed = {"/webapp/login.php", "/webapp/scorewrite.php", "/webapp/up.php",
-                                                   "/webapp/teacher.php", "/webapp/ping", "/Join/join2-2.php"};
-    const bool streams = request.method == "POST" && streamed.count(request.path) > 0;
+    static const std::set<std::string> streamed = {"/webapp/login.php", "/webapp/scorewrite.php",
+                                                   "/webapp/up.php",    "/webapp/teacher.php",
+                                                   "/webapp/ping",      "/Join/join2-2.php"};
+    const bool streams = request.method == "POST" && streamed.contains(request.path);
     // A streamed form may come in chunks; anything else must say its length first.
     if (!streams && !request.has_header("Content-Length")) {
         return std::pair(411, QStringLiteral("<ERR>a Content-Length is required"));
@@ -101,16 +102,15 @@ void closeAfterReply(httplib::Response& response)
     if (body->empty()) {
         body->push_back('\n');
     }
-    const std::string type = response.has_header("Content-Type") ? response.get_header_value("Content-Type")
-                                                                 : std::string("text/plain");
+    const std::string type =
+        response.has_header("Content-Type") ? response.get_header_value("Content-Type") : std::string("text/plain");
     response.headers.erase("Content-Type");
     response.headers.erase("Content-Length");
     response.set_header("Connection", "close");
-    response.set_content_provider(body->size(), type,
-                                  [body](size_t offset, size_t length, httplib::DataSink& sink) {
-                                      sink.write(body->data() + offset, length);
-                                      return false;
-                                  });
+    response.set_content_provider(body->size(), type, [body](size_t offset, size_t length, httplib::DataSink& sink) {
+        sink.write(body->data() + offset, length);
+        return false;
+    });
 }
 
 } // namespace
@@ -134,7 +134,9 @@ void WebServer::install()
 {
     httplib::Server& server = *server_;
     const int threads = std::max(2, options_.threads);
-    server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    server.new_task_queue = [threads] {
+        return new httplib::ThreadPool(static_cast<size_t>(threads));
+    };
     server.set_payload_max_length(options_.maxPackageBytes + kDrainAllowance);
     server.set_keep_alive_max_count(1000);
     // The library listens with a backlog of 5, which drops connections when a class submits at once;
@@ -184,7 +186,7 @@ void WebServer::install()
         [log](const httplib::Request&, httplib::Response& response, std::exception_ptr failure) {
             QString what = QStringLiteral("unknown exception");
             try {
-                std::rethrow_exception(failure);
+                std::rethrow_exception(std::move(failure));
             } catch (const std::exception& e) {
                 what = QString::fromLocal8Bit(e.what());
             } catch (...) {
@@ -193,21 +195,23 @@ void WebServer::install()
             ReplyText(response, 500, QStringLiteral("<ERR>internal error"));
         });
 
-    server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
-        if (response.body.empty() && !response.content_provider_) {
-            if (response.status == 404) {
-                ReplyPage(response, 404,
-                          RenderMessagePage(QStringLiteral("찾을 수 없음"), QStringLiteral("없는 주소입니다.")));
-            } else {
-                ReplyText(response, response.status,
-                          response.status == 400 ? QStringLiteral("<ERR>malformed request")
-                                                 : QStringLiteral("<ERR>request refused (HTTP %1)").arg(response.status));
+    server.set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
+            if (response.body.empty() && !response.content_provider_) {
+                if (response.status == 404) {
+                    ReplyPage(response, 404,
+                              RenderMessagePage(QStringLiteral("찾을 수 없음"), QStringLiteral("없는 주소입니다.")));
+                } else {
+                    ReplyText(response, response.status,
+                              response.status == 400
+                                  ? QStringLiteral("<ERR>malformed request")
+                                  : QStringLiteral("<ERR>request refused (HTTP %1)").arg(response.status));
+                }
             }
-        }
-        // After a refusal the request's body may be partly unread; a fresh connection is safer.
-        closeAfterReply(response);
-        return httplib::Server::HandlerResponse::Handled;
-    }));
+            // After a refusal the request's body may be partly unread; a fresh connection is safer.
+            closeAfterReply(response);
+            return httplib::Server::HandlerResponse::Handled;
+        }));
 
     // A health check, and the baseline the benchmark measures the score path against.
     server.Get(R"(/webapp/ping)", [](const httplib::Request&, httplib::Response& response) {

@@ -23,7 +23,7 @@ class WebServer
 public:
     struct Options
     {
-        int threads = 64;                      ///< connections served at once
+        int threads = 64;                           ///< connections served at once
         size_t maxPackageBytes = size_t(256) << 20; ///< "up.php" bodies
         size_t maxBodyBytes = size_t(1) << 20;      ///< every other body
         std::function<void(const QString&)> log;    ///< one line per request; stderr when empty

@@ -32,9 +32,11 @@ QString RenderCataloguePage(const CatalogueView& view)
                                           : QStringLiteral("<p>찾는 시험지가 없습니다.</p>"));
         return RenderPage(QStringLiteral("시험지 목록"), body);
     }
-    body.markup(QStringLiteral("<p>시험지 ")).number(view.total).markup(QStringLiteral(
-        "개 · 제목을 누르면 시험지를 받습니다.</p>\n<table><tr><th>제목</th><th>과목</th><th>학년</th>"
-        "<th>올린 날짜</th><th class=\"num\">크기</th></tr>\n"));
+    body.markup(QStringLiteral("<p>시험지 "))
+        .number(view.total)
+        .markup(QStringLiteral(
+            "개 · 제목을 누르면 시험지를 받습니다.</p>\n<table><tr><th>제목</th><th>과목</th><th>학년</th>"
+            "<th>올린 날짜</th><th class=\"num\">크기</th></tr>\n"));
     for (const PackageRecord& package : view.rows) {
         body.markup(QStringLiteral("<tr><td><a href=\""))
             .text(DownloadLink(view.userId, package))

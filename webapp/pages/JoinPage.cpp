@@ -11,8 +11,8 @@ void field(Html& body, const QString& label, const char* name, const QString& va
 {
     body.markup(QStringLiteral("<p><label for=\"%1\">").arg(QLatin1String(name)))
         .text(label)
-        .markup(QStringLiteral("</label><input type=\"%1\" id=\"%2\" name=\"%2\" value=\"")
-                    .arg(type, QLatin1String(name)))
+        .markup(
+            QStringLiteral("</label><input type=\"%1\" id=\"%2\" name=\"%2\" value=\"").arg(type, QLatin1String(name)))
         .text(value)
         .markup(QStringLiteral("\"> <small>"))
         .text(hint)
@@ -51,7 +51,8 @@ QString RenderJoinDone(const UserRecord& user)
         .text(user.name)
         .markup(QStringLiteral("님, 아이디 <b>"))
         .text(user.userId)
-        .markup(QStringLiteral("</b>로 가입 신청이 접수되었습니다.</p>\n<p>선생님이 승인하면 로그인할 수 있습니다.</p>"));
+        .markup(
+            QStringLiteral("</b>로 가입 신청이 접수되었습니다.</p>\n<p>선생님이 승인하면 로그인할 수 있습니다.</p>"));
     return RenderPage(QStringLiteral("가입 신청 완료"), body);
 }
 

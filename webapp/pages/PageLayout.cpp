@@ -37,8 +37,11 @@ QString RenderPage(const QString& title, const Html& body)
 QString RenderMessagePage(const QString& title, const QString& message)
 {
     Html body;
-    body.markup(QStringLiteral("<h1>")).text(title).markup(QStringLiteral("</h1><p>")).text(message).markup(
-        QStringLiteral("</p>"));
+    body.markup(QStringLiteral("<h1>"))
+        .text(title)
+        .markup(QStringLiteral("</h1><p>"))
+        .text(message)
+        .markup(QStringLiteral("</p>"));
     return RenderPage(title, body);
 }
 
@@ -49,7 +52,7 @@ QString LocalTimeText(qint64 secondsSinceEpoch)
 
 QString SizeText(qint64 bytes)
 {
-    if (bytes < 1024 * 1024) {
+    if (bytes < qint64(1024) * 1024) {
         return QStringLiteral("%1 KB").arg(std::max<qint64>(1, (bytes + 1023) / 1024));
     }
     return QStringLiteral("%1 MB").arg(static_cast<double>(bytes) / (1024.0 * 1024.0), 0, 'f', 1);

@@ -155,9 +155,10 @@ QString RenderExamReport(const UserRecord& teacher, const GroupExamReport& repor
             .number(sharePercent(weakest.at(i)))
             .markup(QStringLiteral("%)"));
     }
-    body.markup(QStringLiteral("</div>\n<h2>학생별 점수</h2>\n<table><tr><th>이름</th><th>아이디</th><th>반</th>"
-                               "<th class=\"num\">점수</th><th class=\"num\">맞은 문항</th><th class=\"num\">응시 횟수</th>"
-                               "<th>제출 시각</th><th>성적표</th></tr>\n"));
+    body.markup(
+        QStringLiteral("</div>\n<h2>학생별 점수</h2>\n<table><tr><th>이름</th><th>아이디</th><th>반</th>"
+                       "<th class=\"num\">점수</th><th class=\"num\">맞은 문항</th><th class=\"num\">응시 횟수</th>"
+                       "<th>제출 시각</th><th>성적표</th></tr>\n"));
     for (const StudentResult& student : report.students) {
         const ScoreSubmission& r = student.latest.record;
         body.markup(QStringLiteral("<tr><td>"))
@@ -177,9 +178,8 @@ QString RenderExamReport(const UserRecord& teacher, const GroupExamReport& repor
             .markup(QStringLiteral("</td><td>"))
             .text(r.endedAt)
             .markup(QStringLiteral("</td><td><a href=\""))
-            .text(QStringLiteral("scoreview.php?uid=%1&id=%2")
-                      .arg(UrlEncodeCp949(student.userId))
-                      .arg(student.latest.id))
+            .text(
+                QStringLiteral("scoreview.php?uid=%1&id=%2").arg(UrlEncodeCp949(student.userId)).arg(student.latest.id))
             .markup(QStringLiteral("\">보기</a></td></tr>\n"));
     }
     body.markup(QStringLiteral("</table>\n<h2>문항별 정답률</h2>\n<table><tr><th class=\"num\">문항</th>"

@@ -143,8 +143,7 @@ Outcome<UserRecord> AccountService::registerMember(const NewAccount& form)
 
 Result<UserRecord> AccountService::addAccount(const NewAccount& account)
 {
-    if (const QString problem = accountProblem(account, kAdminMinPassword, kMaxSubmittedPassword);
-        !problem.isEmpty()) {
+    if (const QString problem = accountProblem(account, kAdminMinPassword, kMaxSubmittedPassword); !problem.isEmpty()) {
         return Result<UserRecord>::failure(problem);
     }
     Result<UserRecord> user = makeRecord(account);
@@ -163,8 +162,7 @@ Result<UserRecord> AccountService::addAccount(const NewAccount& account)
 
 Result<UserRecord> AccountService::resetAccount(const NewAccount& account)
 {
-    if (const QString problem = accountProblem(account, kAdminMinPassword, kMaxSubmittedPassword);
-        !problem.isEmpty()) {
+    if (const QString problem = accountProblem(account, kAdminMinPassword, kMaxSubmittedPassword); !problem.isEmpty()) {
         return Result<UserRecord>::failure(problem);
     }
     Result<UserRecord> user = makeRecord(account);

@@ -42,8 +42,7 @@ Result<TestInfoContent> inspectPackage(const QString& path, const QString& passw
     }
     Result<TestInfoContent> content = ReadTestInfoBytes(infoBytes.value());
     if (!content) {
-        return Result<TestInfoContent>::failure(QStringLiteral("TestInfo.Inf를 읽을 수 없습니다: ") +
-                                                content.error());
+        return Result<TestInfoContent>::failure(QStringLiteral("TestInfo.Inf를 읽을 수 없습니다: ") + content.error());
     }
     // A package without its pages or audio would fail on every student's machine.
     QStringList needed = content->info.image.mid(0, content->info.pages);

@@ -31,7 +31,7 @@ struct Refused
 template <typename T> class Outcome
 {
 public:
-    Outcome(T value) : value_(std::move(value)) {}       // NOLINT(google-explicit-constructor)
+    Outcome(T value) : value_(std::move(value)) {}             // NOLINT(google-explicit-constructor)
     Outcome(Refused refused) : refused_(std::move(refused)) {} // NOLINT(google-explicit-constructor)
     /// A storage failure: the details stay in the log, the user sees a plain apology.
     static Outcome internal(const Status& failure) { return Refused{Refusal::Internal, failure.error()}; }

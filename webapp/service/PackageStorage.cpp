@@ -105,9 +105,8 @@ Result<std::unique_ptr<IncomingPackage>> PackageStorage::receive()
 {
     unsigned char random[16];
     randombytes_buf(random, sizeof random);
-    const QString name =
-        QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(random), sizeof random).toHex()) +
-        QStringLiteral(".part");
+    const QString name = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(random), sizeof random).toHex()) +
+                         QStringLiteral(".part");
     auto incoming = std::make_unique<IncomingPackage>(QDir(incomingFolder_).filePath(name));
     if (!incoming->isOpen()) {
         return Result<std::unique_ptr<IncomingPackage>>::failure(
@@ -118,7 +117,7 @@ Result<std::unique_ptr<IncomingPackage>> PackageStorage::receive()
 
 Status PackageStorage::install(IncomingPackage& incoming, qint64 id, qint64 revision)
 {
-    if (const Status finished = incoming.finish(); !finished) {
+    if (Status finished = incoming.finish(); !finished) {
         return finished;
     }
     const QString target = filePath(id, revision);
@@ -138,7 +137,7 @@ qint64 PackageStorage::newRevision()
     return static_cast<qint64>(random >> 2) + 1;
 }
 
-void PackageStorage::discard(qint64 id, qint64 revision)
+void PackageStorage::discard(qint64 id, qint64 revision) const
 {
     if (revision > 0) {
         QFile::remove(filePath(id, revision));

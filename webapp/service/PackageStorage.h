@@ -51,7 +51,7 @@ public:
     Status install(IncomingPackage& incoming, qint64 id, qint64 revision);
 
     /// Removes a revision nobody lists any more.
-    void discard(qint64 id, qint64 revision);
+    void discard(qint64 id, qint64 revision) const;
 
     /// A revision number for a new upload: random, positive, so two uploads of one guid at the same
     /// moment never write the same file.

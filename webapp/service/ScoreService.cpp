@@ -46,7 +46,7 @@ QString ElapsedText(const QString& start, const QString& end)
     fromUtc.setTimeSpec(Qt::UTC);
     QDateTime toUtc = to;
     toUtc.setTimeSpec(Qt::UTC);
-    qint64 seconds = std::max<qint64>(0, fromUtc.secsTo(toUtc)) % (24 * 3600);
+    const qint64 seconds = std::max<qint64>(0, fromUtc.secsTo(toUtc)) % (qint64(24) * 3600);
     return QStringLiteral("%1:%2:%3")
         .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
         .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
@@ -123,8 +123,7 @@ Result<ScoreSubmission> ScoreService::parseSubmission(const FormValues& form)
         const auto answer = form.constFind(u'A' + n);
         const auto key = form.constFind(QStringLiteral("SA") + n);
         const auto mark = form.constFind(QStringLiteral("OX") + n);
-        if (type == form.constEnd() || answer == form.constEnd() || key == form.constEnd() ||
-            mark == form.constEnd()) {
+        if (type == form.constEnd() || answer == form.constEnd() || key == form.constEnd() || mark == form.constEnd()) {
             return refuse(QStringLiteral("question %1 lacks one of Q%1, A%1, SA%1, OX%1").arg(i));
         }
         static const QRegularExpression typeShape(QStringLiteral("^[0-9]$"));
@@ -182,8 +181,7 @@ Outcome<UserRecord> ScoreService::ownerFor(const UserRecord& viewer, const QStri
     return *owner.value();
 }
 
-Outcome<StoredScore> ScoreService::reportCard(const UserRecord& viewer, const QString& userId,
-                                              const QString& recordId)
+Outcome<StoredScore> ScoreService::reportCard(const UserRecord& viewer, const QString& userId, const QString& recordId)
 {
     Outcome<UserRecord> owner = ownerFor(viewer, userId);
     if (!owner) {

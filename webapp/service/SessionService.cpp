@@ -16,9 +16,7 @@ QString hex(const unsigned char* bytes, size_t size)
 
 } // namespace
 
-SessionService::SessionService(Store& store, std::function<qint64()> clock) : store_(store), clock_(std::move(clock))
-{
-}
+SessionService::SessionService(Store& store, std::function<qint64()> clock) : store_(store), clock_(std::move(clock)) {}
 
 qint64 SessionService::now() const
 {

@@ -15,7 +15,7 @@ namespace webapp {
 class SessionService
 {
 public:
-    static constexpr qint64 kLifetimeSeconds = 12 * 60 * 60;
+    static constexpr qint64 kLifetimeSeconds = qint64(12) * 60 * 60;
 
     explicit SessionService(Store& store, std::function<qint64()> clock = {});
 

@@ -64,13 +64,13 @@ Status Migrate(SqlConnection& connection)
     if (migrations.isEmpty()) {
         return Status::failure(QStringLiteral("the program carries no schema migrations"));
     }
-    if (const Status created = connection.runPlain(QStringLiteral(
+    if (Status created = connection.runPlain(QStringLiteral(
             "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, name TEXT NOT NULL, "
             "applied_at BIGINT NOT NULL)"));
         !created) {
         return Status::failure(QStringLiteral("cannot create schema_migrations: %1").arg(created.error()));
     }
-    if (const Status begun = connection.beginWrite(); !begun) {
+    if (Status begun = connection.beginWrite(); !begun) {
         return begun;
     }
     auto fail = [&connection](const QString& message) {
@@ -97,7 +97,7 @@ Status Migrate(SqlConnection& connection)
             continue;
         }
         for (const QString& statement : MigrationStatements(migration.sql, connection.dialect())) {
-            if (const Status ran = connection.runPlain(statement); !ran) {
+            if (Status ran = connection.runPlain(statement); !ran) {
                 return fail(QStringLiteral("migration %1_%2 failed: %3")
                                 .arg(migration.version, 3, 10, QLatin1Char('0'))
                                 .arg(migration.name, ran.error()));
@@ -110,7 +110,7 @@ Status Migrate(SqlConnection& connection)
             return fail(noted.error());
         }
     }
-    if (const Status committed = connection.commit(); !committed) {
+    if (Status committed = connection.commit(); !committed) {
         return fail(committed.error());
     }
     return {};

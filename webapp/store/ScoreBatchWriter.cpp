@@ -70,8 +70,9 @@ Result<QList<qint64>> InsertScoreRecords(SqlConnection& connection, const QList<
         }
         q->finish();
     };
-    const QString columns = QStringLiteral("INSERT INTO score_records (user_id, guid, exam_guid, title, subject, academy, "
-                                           "avrg, qtotal, ca, na, choice_count, started_at, ended_at, received_at) ");
+    const QString columns =
+        QStringLiteral("INSERT INTO score_records (user_id, guid, exam_guid, title, subject, academy, "
+                       "avrg, qtotal, ca, na, choice_count, started_at, ended_at, received_at) ");
     const QString onConflict = QStringLiteral(" ON CONFLICT (user_id, guid) DO NOTHING RETURNING id, user_id, guid");
     if (connection.dialect() == SqlDialect::Postgres) {
         // Every column as one array, so the statement stays small however many records wait.
@@ -95,13 +96,13 @@ Result<QList<qint64>> InsertScoreRecords(SqlConnection& connection, const QList<
                 column[c].append(row.at(c));
             }
         }
-        static const char* const types[14] = {"text", "text", "text", "text", "text", "text", "integer",
+        static const char* const types[14] = {"text",    "text",    "text",    "text",    "text", "text", "integer",
                                               "integer", "integer", "integer", "integer", "text", "text", "bigint"};
         QString select = QStringLiteral("SELECT * FROM unnest(");
         QVariantList values;
         for (int c = 0; c < 14; ++c) {
-            select += QStringLiteral("%1CAST(? AS %2[])").arg(c == 0 ? QString() : QStringLiteral(", "),
-                                                              QLatin1String(types[c]));
+            select += QStringLiteral("%1CAST(? AS %2[])")
+                          .arg(c == 0 ? QString() : QStringLiteral(", "), QLatin1String(types[c]));
             values << textArray(column.at(c));
         }
         Result<QSqlQuery*> q = connection.run(columns + select + u')' + onConflict, values);
@@ -115,14 +116,14 @@ Result<QList<qint64>> InsertScoreRecords(SqlConnection& connection, const QList<
         qsizetype next = 0;
         for (const int chunk : chunksOf(records.size(), kRecordsPerStatement)) {
             QVariantList values;
-            values.reserve(chunk * 14);
+            values.reserve(qsizetype(chunk) * 14);
             for (int i = 0; i < chunk; ++i) {
                 const ScoreSubmission& r = *records.at(next + i);
                 values << r.userId << r.guid << r.examGuid << r.title << r.subject << r.academy << r.avrg << r.qtotal
                        << r.ca << r.na << r.choiceCount << r.startedAt << r.endedAt << receivedAt;
             }
-            Result<QSqlQuery*> q = connection.run(valuesList(columns + QStringLiteral("VALUES "), chunk, 14) + onConflict,
-                                                  values);
+            Result<QSqlQuery*> q =
+                connection.run(valuesList(columns + QStringLiteral("VALUES "), chunk, 14) + onConflict, values);
             if (!q) {
                 return q.status();
             }
@@ -164,7 +165,12 @@ Result<QList<qint64>> InsertScoreRecords(SqlConnection& connection, const QList<
     if (connection.dialect() == SqlDialect::Postgres) {
         // One statement for all answer lines: six arrays unnested into rows. Parsing thousands of
         // separate values costs PostgreSQL far more than parsing six arrays.
-        QStringList recordIds, numbers, types, answers, keys, marks;
+        QStringList recordIds;
+        QStringList numbers;
+        QStringList types;
+        QStringList answers;
+        QStringList keys;
+        QStringList marks;
         for (const ScoreSubmission* r : inserted) {
             const QString id = QString::number(ids.value(keyOf(r->userId, r->guid)));
             for (const ScoreAnswer& a : r->answers) {
@@ -178,9 +184,10 @@ Result<QList<qint64>> InsertScoreRecords(SqlConnection& connection, const QList<
         }
         if (!recordIds.isEmpty()) {
             Result<QSqlQuery*> q = connection.run(
-                QStringLiteral("INSERT INTO score_answers (record_id, question_no, type_code, answer, answer_key, mark) "
-                               "SELECT * FROM unnest(CAST(? AS bigint[]), CAST(? AS integer[]), CAST(? AS text[]), "
-                               "CAST(? AS text[]), CAST(? AS text[]), CAST(? AS text[]))"),
+                QStringLiteral(
+                    "INSERT INTO score_answers (record_id, question_no, type_code, answer, answer_key, mark) "
+                    "SELECT * FROM unnest(CAST(? AS bigint[]), CAST(? AS integer[]), CAST(? AS text[]), "
+                    "CAST(? AS text[]), CAST(? AS text[]), CAST(? AS text[]))"),
                 {textArray(recordIds), textArray(numbers), textArray(types), textArray(answers), textArray(keys),
                  textArray(marks)});
             if (!q) {
@@ -204,7 +211,7 @@ Result<QList<qint64>> InsertScoreRecords(SqlConnection& connection, const QList<
             valuesList(QStringLiteral("INSERT INTO score_answers (record_id, question_no, type_code, answer, "
                                       "answer_key, mark) VALUES "),
                        chunk, 6),
-            answers.mid(offset * 6, chunk * 6));
+            answers.mid(offset * 6, qsizetype(chunk) * 6));
         if (!q) {
             return q.status();
         }

@@ -35,7 +35,7 @@ SqlConnection::SqlConnection(const DatabaseUrl& url, QString name)
 Result<std::unique_ptr<SqlConnection>> SqlConnection::open(const DatabaseUrl& url)
 {
     std::unique_ptr<SqlConnection> connection(new SqlConnection(url, nextConnectionName()));
-    if (const Status connected = connection->connect(); !connected) {
+    if (Status connected = connection->connect(); !connected) {
         return connected;
     }
     return connection;
@@ -89,7 +89,7 @@ Status SqlConnection::connect()
         }
     }
     for (const QString& statement : setup) {
-        if (const Status done = runPlain(statement); !done) {
+        if (Status done = runPlain(statement); !done) {
             disconnect();
             return done;
         }

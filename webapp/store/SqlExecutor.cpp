@@ -4,8 +4,8 @@ namespace webapp {
 
 Result<std::unique_ptr<SqlExecutor>> SqlExecutor::start(const DatabaseUrl& url, int threads)
 {
-    std::unique_ptr<SqlExecutor> executor(new SqlExecutor(
-        url.kind == DatabaseUrl::Kind::Sqlite ? SqlDialect::Sqlite : SqlDialect::Postgres));
+    std::unique_ptr<SqlExecutor> executor(
+        new SqlExecutor(url.kind == DatabaseUrl::Kind::Sqlite ? SqlDialect::Sqlite : SqlDialect::Postgres));
     for (int i = 0; i < std::max(1, threads); ++i) {
         std::promise<Status> opened;
         std::future<Status> openedFuture = opened.get_future();

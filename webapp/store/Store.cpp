@@ -131,8 +131,8 @@ Result<std::unique_ptr<Store>> Store::open(const QString& databaseUrl, const Opt
 Result<std::optional<UserRecord>> Store::findUser(const QString& userId)
 {
     return executor_->run([&](SqlConnection& c) -> Result<std::optional<UserRecord>> {
-        Result<QSqlQuery*> q = c.run(QStringLiteral("SELECT %1 FROM users u WHERE u.user_id = ?").arg(kUserColumns),
-                                     {userId});
+        Result<QSqlQuery*> q =
+            c.run(QStringLiteral("SELECT %1 FROM users u WHERE u.user_id = ?").arg(kUserColumns), {userId});
         if (!q) {
             return q.status();
         }
@@ -242,10 +242,10 @@ Status Store::insertSession(const QString& tokenHash, const QString& userId, qin
 {
     Result<bool> inserted = executor_->run([&](SqlConnection& c) {
         return inTransaction(c, [&]() -> Result<bool> {
-            Result<QSqlQuery*> q = c.run(
-                QStringLiteral(
-                    "INSERT INTO sessions (token_hash, user_id, created_at, expires_at) VALUES (?, ?, ?, ?)"),
-                {tokenHash, userId, createdAt, expiresAt});
+            Result<QSqlQuery*> q =
+                c.run(QStringLiteral(
+                          "INSERT INTO sessions (token_hash, user_id, created_at, expires_at) VALUES (?, ?, ?, ?)"),
+                      {tokenHash, userId, createdAt, expiresAt});
             if (!q) {
                 return q.status();
             }
@@ -288,8 +288,8 @@ Status Store::deleteExpiredSessions(qint64 now)
     return deleted.status();
 }
 
-Result<Store::PackageSlot> Store::reservePackage(const QString& guid, const QString& groupId,
-                                                 const QString& uploader, qint64 now)
+Result<Store::PackageSlot> Store::reservePackage(const QString& guid, const QString& groupId, const QString& uploader,
+                                                 qint64 now)
 {
     return executor_->run([&](SqlConnection& c) {
         return inTransaction(c, [&]() -> Result<PackageSlot> {
@@ -322,8 +322,8 @@ Result<bool> Store::publishPackage(const PackageRecord& package, qint64 previous
             Result<QSqlQuery*> q =
                 c.run(QStringLiteral("UPDATE packages SET uploader = ?, title = ?, subject = ?, grade = ?, "
                                      "revision = ?, size = ?, uploaded_at = ? WHERE id = ? AND revision = ?"),
-                      {package.uploader, package.title, package.subject, package.grade, package.revision,
-                       package.size, package.uploadedAt, package.id, previousRevision});
+                      {package.uploader, package.title, package.subject, package.grade, package.revision, package.size,
+                       package.uploadedAt, package.id, previousRevision});
             if (!q) {
                 return q.status();
             }
@@ -335,8 +335,7 @@ Result<bool> Store::publishPackage(const PackageRecord& package, qint64 previous
 Result<std::optional<PackageRecord>> Store::findPackage(qint64 id)
 {
     return executor_->run([&](SqlConnection& c) -> Result<std::optional<PackageRecord>> {
-        Result<QSqlQuery*> q =
-            c.run(QStringLiteral("SELECT %1 FROM packages WHERE id = ?").arg(kPackageColumns), {id});
+        Result<QSqlQuery*> q = c.run(QStringLiteral("SELECT %1 FROM packages WHERE id = ?").arg(kPackageColumns), {id});
         if (!q) {
             return q.status();
         }
@@ -469,9 +468,9 @@ Result<GroupExamReport> Store::groupExamReport(const QString& groupId, const QSt
         GroupExamReport report;
         report.examGuid = examGuid;
         // Each student's latest attempt speaks for them, so a retake does not count twice.
-        const QString latest = QStringLiteral(
-            "SELECT MAX(r2.id) FROM score_records r2 JOIN users u2 ON u2.user_id = r2.user_id "
-            "WHERE r2.exam_guid = ? AND u2.group_id = ? GROUP BY r2.user_id");
+        const QString latest =
+            QStringLiteral("SELECT MAX(r2.id) FROM score_records r2 JOIN users u2 ON u2.user_id = r2.user_id "
+                           "WHERE r2.exam_guid = ? AND u2.group_id = ? GROUP BY r2.user_id");
         Result<QSqlQuery*> q =
             c.run(QStringLiteral("SELECT %1, u.name, u.class_name, (SELECT COUNT(*) FROM score_records r3 "
                                  "WHERE r3.user_id = r.user_id AND r3.exam_guid = r.exam_guid) "
@@ -515,8 +514,8 @@ Result<GroupExamReport> Store::groupExamReport(const QString& groupId, const QSt
 Result<std::pair<qint64, qint64>> Store::countScores()
 {
     return executor_->run([&](SqlConnection& c) -> Result<std::pair<qint64, qint64>> {
-        Result<QSqlQuery*> q = c.run(QStringLiteral(
-            "SELECT (SELECT COUNT(*) FROM score_records), (SELECT COUNT(*) FROM score_answers)"));
+        Result<QSqlQuery*> q =
+            c.run(QStringLiteral("SELECT (SELECT COUNT(*) FROM score_records), (SELECT COUNT(*) FROM score_answers)"));
         if (!q) {
             return q.status();
         }
@@ -554,15 +553,15 @@ Status Store::setListItems(const QString& listName, const QString& groupId, cons
 {
     Result<bool> set = executor_->run([&](SqlConnection& c) {
         return inTransaction(c, [&]() -> Result<bool> {
-            Result<QSqlQuery*> q =
-                c.run(QStringLiteral("DELETE FROM list_items WHERE list_name = ? AND group_id = ?"), {listName, groupId});
+            Result<QSqlQuery*> q = c.run(QStringLiteral("DELETE FROM list_items WHERE list_name = ? AND group_id = ?"),
+                                         {listName, groupId});
             if (!q) {
                 return q.status();
             }
             for (qsizetype i = 0; i < items.size(); ++i) {
-                q = c.run(QStringLiteral(
-                              "INSERT INTO list_items (list_name, group_id, position, name) VALUES (?, ?, ?, ?)"),
-                          {listName, groupId, static_cast<int>(i + 1), items.at(i)});
+                q = c.run(
+                    QStringLiteral("INSERT INTO list_items (list_name, group_id, position, name) VALUES (?, ?, ?, ?)"),
+                    {listName, groupId, static_cast<int>(i + 1), items.at(i)});
                 if (!q) {
                     return q.status();
                 }

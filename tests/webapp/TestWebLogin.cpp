@@ -1,5 +1,7 @@
 #include "WebTestKit.h"
 
+#include "server/LoginReply.h"
+
 #include <QRegularExpression>
 #include <QTest>
 
@@ -92,6 +94,25 @@ private slots:
         // Two logins give two different sessions.
         QVERIFY(server->login(QStringLiteral("kim"), QStringLiteral("pass1234")) !=
                 server->login(QStringLiteral("kim"), QStringLiteral("pass1234")));
+    }
+
+    void clientReadsTheReplies()
+    {
+        // The client's own reader, fed the server's bytes as the client decodes them.
+        const ::LoginOutcome accepted =
+            ParseLoginReply(FromCp(login(QStringLiteral("kim"), QStringLiteral("pass1234"))->body));
+        QCOMPARE(accepted.kind, ::LoginOutcome::Kind::SignedIn);
+        QCOMPARE(accepted.user.level, QStringLiteral("M"));
+        QCOMPARE(accepted.user.school, QStringLiteral("제타고"));
+        QCOMPARE(accepted.user.className, QStringLiteral("2-1"));
+        QCOMPARE(accepted.user.name, QStringLiteral("홍길동"));
+        QCOMPARE(accepted.user.academy, QStringLiteral("제타학원"));
+        QCOMPARE(accepted.user.userId, QStringLiteral("kim"));
+        QCOMPARE(accepted.user.groupId, QStringLiteral("g1"));
+        QCOMPARE(ParseLoginReply(FromCp(login(QStringLiteral("newbie"), QStringLiteral("pass1234"))->body)).kind,
+                 ::LoginOutcome::Kind::NotApproved);
+        QCOMPARE(ParseLoginReply(FromCp(login(QStringLiteral("kim"), QStringLiteral("wrong"))->body)).kind,
+                 ::LoginOutcome::Kind::Failed);
     }
 
     void refusedLoginsCarryNoOkMarker_data()

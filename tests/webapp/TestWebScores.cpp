@@ -1,5 +1,7 @@
 #include "WebTestKit.h"
 
+#include "server/ServerReply.h"
+
 #include <QRegularExpression>
 #include <QTest>
 
@@ -78,6 +80,7 @@ private slots:
         const QRegularExpressionMatch match =
             QRegularExpression(QStringLiteral("^<LID>(\\d+)</LID>$")).match(FromCp(reply->body));
         QVERIFY2(match.hasMatch(), reply->body.c_str());
+        QCOMPARE(RecordIdOf(FromCp(reply->body)), match.captured(1)); // as the client reads it
         const std::optional<StoredScore> stored =
             server->app().store().findScore(match.captured(1).toLongLong()).value();
         QVERIFY(stored);

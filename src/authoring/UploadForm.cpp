@@ -117,14 +117,7 @@ UploadForm BuildUploadForm(const QString& serverBase, const SignedInUser& user, 
 
 UploadOutcome InterpretUploadReply(const ServerReply& reply, const QString& packagePath)
 {
-    if (!reply.ok) {
-        QString message =
-            QStringLiteral("서버에 문제지를 보내지 못했습니다. 네트워크 연결을 확인한 뒤 다시 시도하세요.");
-        if (!reply.error.isEmpty()) {
-            message += QStringLiteral("\n(") + reply.error + u')';
-        }
-        return {UploadOutcome::Kind::TransferFailed, message + keptAt(packagePath)};
-    }
+    // A refusal may come with an error status; its "<ERR>" reason is what the teacher needs.
     const QString text = reply.text();
     if (HasMarker(text, ReplyMarkers::kError)) {
         QString message = QStringLiteral("서버가 문제지 등록을 거절했습니다.");
@@ -133,6 +126,14 @@ UploadOutcome InterpretUploadReply(const ServerReply& reply, const QString& pack
             message += QStringLiteral("\n사유: ") + reason;
         }
         return {UploadOutcome::Kind::Refused, message + keptAt(packagePath)};
+    }
+    if (!reply.ok) {
+        QString message =
+            QStringLiteral("서버에 문제지를 보내지 못했습니다. 네트워크 연결을 확인한 뒤 다시 시도하세요.");
+        if (!reply.error.isEmpty()) {
+            message += QStringLiteral("\n(") + reply.error + u')';
+        }
+        return {UploadOutcome::Kind::TransferFailed, message + keptAt(packagePath)};
     }
     return {UploadOutcome::Kind::Accepted, kUploadedMessage};
 }

@@ -17,7 +17,7 @@ struct ServerReply
 {
     bool ok = false;
     int httpStatus = 0; ///< 0 when no HTTP answer arrived
-    QByteArray body;    ///< code page 949 bytes
+    QByteArray body;    ///< code page 949 bytes; with !ok, an error page's body when one came
     QString error;      ///< with !ok: what went wrong, for logs and messages
 
     static ServerReply success(int httpStatus, QByteArray body);

@@ -44,7 +44,10 @@ void ServerRequest::onReplyFinished()
                                         .arg(reply_->url().toString()),
                                     status));
     } else {
-        finish(ServerReply::failure(reply_->errorString(), status));
+        // An error page can still say why, e.g. an upload refusal's "<ERR>" reason.
+        ServerReply failed = ServerReply::failure(reply_->errorString(), status);
+        failed.body = reply_->readAll();
+        finish(failed);
     }
 }
 

@@ -447,20 +447,26 @@ private slots:
     {
         QTest::addColumn<bool>("serverThere");
         QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("status");
         QTest::addColumn<QString>("expectedMessage");
-        QTest::newRow("accepted") << true << QByteArray("ok") << kUploadedMessage;
-        QTest::newRow("refused") << true << Cp949::encode(QStringLiteral("<ERR>중복된 시험지"))
+        QTest::newRow("accepted") << true << QByteArray("ok") << 200 << kUploadedMessage;
+        QTest::newRow("refused") << true << Cp949::encode(QStringLiteral("<ERR>중복된 시험지")) << 200
                                  << QStringLiteral("중복된 시험지");
-        QTest::newRow("no server") << false << QByteArray() << QString();
+        // The real server refuses with 403 and its reason.
+        QTest::newRow("refused with an error status")
+            << true << Cp949::encode(QStringLiteral("<ERR>시험지를 올릴 권한이 없습니다.")) << 403
+            << QStringLiteral("시험지를 올릴 권한이 없습니다.");
+        QTest::newRow("no server") << false << QByteArray() << 0 << QString();
     }
 
     void upload()
     {
         QFETCH(bool, serverThere);
         QFETCH(QByteArray, reply);
+        QFETCH(int, status);
         QFETCH(QString, expectedMessage);
         compose();
-        uploadResponse_ = CannedResponse::text(reply);
+        uploadResponse_ = CannedResponse::text(reply, status);
         client_->globals().ServerBase =
             serverThere ? server_->url(QStringLiteral("/webapp/"))
                         : QStringLiteral("http://127.0.0.1:%1/webapp/").arg(LocalHttpServer::closedPort());

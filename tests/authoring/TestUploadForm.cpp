@@ -141,6 +141,16 @@ private slots:
         QVERIFY(outcome.message.startsWith(QStringLiteral("서버에 문제지를 보내지 못했습니다.")));
     }
 
+    void refusalWithAnErrorStatusKeepsTheServersReason()
+    {
+        // The server refuses with 403 and "<ERR>reason"; the teacher hears the reason.
+        ServerReply reply = ServerReply::failure(QStringLiteral("Host requires authentication"), 403);
+        reply.body = Cp949::encode(QStringLiteral("<ERR>시험지를 올릴 권한이 없습니다."));
+        const UploadOutcome outcome = InterpretUploadReply(reply, QStringLiteral("/t.QTZ"));
+        QCOMPARE(outcome.kind, UploadOutcome::Kind::Refused);
+        QVERIFY(outcome.message.contains(QStringLiteral("사유: 시험지를 올릴 권한이 없습니다.")));
+    }
+
     void transferPercent_data()
     {
         QTest::addColumn<qint64>("done");

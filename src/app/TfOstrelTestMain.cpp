@@ -3,34 +3,52 @@
 #include "app/ClientArtwork.h"
 #include "app/ClientGlobals.h"
 #include "app/FileAssociation.h"
+#include "app/FileDialogs.h"
 #include "app/LazyWebView.h"
 #include "app/MainWindowRules.h"
 #include "app/MessageBoxes.h"
 #include "app/ProgramFolder.h"
 #include "app/TProgressForm.h"
 #include "authoring/TForm_MakeTest.h"
+#include "exam/AnswerSheetLayout.h"
+#include "exam/AnswerSheetRules.h"
+#include "exam/ChoiceCircles.h"
 #include "exam/PageView.h"
+#include "exam/TFormGuide.h"
+#include "exam/TForm_Answer.h"
+#include "exam/ZoomRules.h"
 #include "scoring/TFormScoreResult.h"
 #include "server/ServerClient.h"
 #include "server/ServerEndpoints.h"
 #include "server/TForm_OpenExam.h"
 #include "server/TFrm_LOGIN.h"
 
+#include <QApplication>
+#include <QAudioOutput>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMediaPlayer>
 #include <QMouseEvent>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWindow>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -89,6 +107,12 @@ QLineEdit* identityEdit(const char* name, const QRect& place, QWidget* parent)
     return edit;
 }
 
+/// `OD1`'s filter.
+const QString kPackageFilter = QStringLiteral("ZELTAR 시험지 (*.QTZ *.qtz)");
+const char* const kTagProperty = "tag";
+const char* const kHintProperty = "hint";
+const QColor kSheetBackground(249, 249, 249);
+
 QFrame* namedFrame(const char* name, QWidget* parent)
 {
     auto* frame = new QFrame(parent);
@@ -129,11 +153,17 @@ TfOstrelTestMain::TfOstrelTestMain(ClientServices services, QWidget* parent)
     TimerTEST = new QTimer(this);
     TimerTEST->setObjectName(QStringLiteral("TimerTEST"));
     TimerTEST->setInterval(1200);
+    connect(TimerTEST, &QTimer::timeout, this, &TfOstrelTestMain::TimerTESTTimer);
 
     FormCreate();
 }
 
-TfOstrelTestMain::~TfOstrelTestMain() = default;
+TfOstrelTestMain::~TfOstrelTestMain()
+{
+    // The worker writes into the working folder; it must be done before the folder's owner goes.
+    unpacking_.waitForFinished();
+    StopPdfViewer();
+}
 
 QWidget* TfOstrelTestMain::buildTopBar()
 {
@@ -195,12 +225,16 @@ QWidget* TfOstrelTestMain::buildWorkArea()
     Panel_PAPER = namedFrame("Panel_PAPER", Panel_WORK);
     ImageShow = new PageView(Panel_PAPER);
     ImageShow->setObjectName(QStringLiteral("ImageShow"));
+    ImageShow->viewport()->installEventFilter(this);
     auto* paperLayout = new QVBoxLayout(Panel_PAPER);
     paperLayout->setContentsMargins(0, 0, 0, 0);
     paperLayout->addWidget(ImageShow);
 
     Panel_PDF = namedFrame("Panel_PDF", Panel_WORK);
     Panel_PDF->setVisible(false);
+    // The view sits in a layout, so it keeps filling the panel whatever its size.
+    auto* pdfLayout = new QVBoxLayout(Panel_PDF);
+    pdfLayout->setContentsMargins(0, 0, 0, 0);
 
     Panel_WWW = namedFrame("Panel_WWW", Panel_WORK);
     WB1 = new LazyWebView(services_.web, Panel_WWW);
@@ -266,6 +300,18 @@ QWidget* TfOstrelTestMain::buildAnswerPanel()
     Btn_CheckScore->setCursor(Qt::PointingHandCursor);
     Btn_CheckScore->resize(169, 40);
 
+    for (QPushButton* zoom : {Btn_Zoom1, Btn_ZoomPage, Btn_ZoomIn, Btn_ZoomOut}) {
+        connect(zoom, &QPushButton::clicked, this, &TfOstrelTestMain::Btn_Zoom1Click);
+    }
+    connect(Btn_PageNext, &QPushButton::clicked, this, &TfOstrelTestMain::Btn_PageNextClick);
+    connect(Btn_PagePrev, &QPushButton::clicked, this, &TfOstrelTestMain::Btn_PagePrevClick);
+    connect(Btn_CheckScore, &QPushButton::clicked, this, &TfOstrelTestMain::Btn_CheckScoreClick);
+    for (QLineEdit* box : {Ed_School, Ed_Class, Ed_Name}) {
+        // Enter walks through the three boxes, so they must be able to hold the focus.
+        box->setFocusPolicy(Qt::ClickFocus);
+        box->installEventFilter(this);
+    }
+
     Panel_DAPJI->installEventFilter(this);
     Panel_DAPJI->setVisible(false);
     return Panel_DAPJI;
@@ -302,7 +348,6 @@ void TfOstrelTestMain::FormCreate()
     // Without the association only double-clicking packages is lost; the program works on.
     (void)RegisterFileType(QStringLiteral("QTZ"), QCoreApplication::applicationFilePath());
 
-    ExamRunning = false;
     Lb_Subject->setText(kChooseSubjectPrompt);
     Lb_Status->clear();
     TimerTEST->stop();
@@ -394,29 +439,296 @@ void TfOstrelTestMain::loadCommandLinePackage()
 
 void TfOstrelTestMain::LoadExamPackage(const QString& packagePath, const QString& baseFolder)
 {
-    if (!QFileInfo(packagePath).isFile()) {
+    // One load at a time, and never underneath a running exam or a submission.
+    if (!QFileInfo(packagePath).isFile() || loading_ || session_.ExamRunning() || session_.submitting()) {
         return;
     }
+    loading_ = true;
+    loadBaseFolder_ = baseFolder;
     TProgressForm* progress = windows_.progress;
-    const auto showStep = [progress](int position) {
+    if (progress != nullptr) {
+        progress->showProgress(kPreparingPackageCaption, 0);
+    }
+    // The worker reports its steps to the progress window on the GUI thread.
+    const LoadProgress showStep = [this, progress](int position) {
         if (progress != nullptr) {
-            progress->showProgress(kPreparingPackageCaption, position);
+            QMetaObject::invokeMethod(
+                this, [progress, position] { progress->showProgress(kPreparingPackageCaption, position); },
+                Qt::QueuedConnection);
         }
     };
-    const Result<LoadedExamPackage> loaded =
-        LoadExamPackageFiles(packagePath, baseFolder, services_.globals.settings.packagePassword, showStep);
-    if (progress != nullptr) {
-        progress->close();
+    const QString password = services_.globals.settings.packagePassword;
+    unpacking_ = QtConcurrent::run([packagePath, baseFolder, password, showStep] {
+        return LoadExamPackageFiles(packagePath, baseFolder, password, showStep);
+    });
+    unpacking_.then(this, [this](const Result<LoadedExamPackage>&) { packageUnpacked(); });
+}
+
+void TfOstrelTestMain::packageUnpacked()
+{
+    const Result<LoadedExamPackage> loaded = unpacking_.result();
+    loading_ = false;
+    const bool showGuid = std::exchange(showGuidAfterLoad_, false);
+    if (windows_.progress != nullptr) {
+        windows_.progress->close();
     }
     if (!loaded) {
         InfoBox(PackageLoadFailureMessage(loaded.error()));
         return;
     }
     services_.globals.ExamGuid = loaded->content.info.guid;
+    if (showGuid) {
+        statusPanels_[2]->setText(services_.globals.ExamGuid);
+    }
     if (!loaded->dataBankStatus.ok()) {
         InfoBox(loaded->dataBankStatus.error());
     }
+    if (!session_.load(loaded->content, loadBaseFolder_ + QStringLiteral("Data")).ok()) {
+        return;
+    }
+    ResetAnswerSheet();
+    UpdatePageLabel();
+    showFirstPage();
+    BuildAnswerSheet();
+    ImageShow->setScaleMode(PageView::ScaleMode::OptimalScaled);
+    Panel_WWW->setVisible(false);
+    Panel_PDF->setVisible(false);
+    Panel_DAPJI->setVisible(true);
+    Panel_PAPER->setVisible(true);
     emit examPackageLoaded(loaded.value());
+    showGuide();
+}
+
+void TfOstrelTestMain::showFirstPage()
+{
+    if (session_.info().pageKind != QLatin1String("IMG")) {
+        return;
+    }
+    // A missing or unreadable first page leaves the picture from before.
+    if (ImageShow->loadPicture(session_.currentPagePath())) {
+        ImageShow->setDraftResampling(true);
+    }
+}
+
+void TfOstrelTestMain::showGuide()
+{
+    TFormGuide* guide = windows_.guide;
+    if (guide == nullptr) {
+        return;
+    }
+    guide->setMessage(session_.info().message);
+    // Modal, but without a nested event loop: the answer arrives through finished().
+    connect(guide, &QDialog::finished, this, &TfOstrelTestMain::guideClosed, Qt::SingleShotConnection);
+    guide->open();
+}
+
+void TfOstrelTestMain::guideClosed()
+{
+    if (windows_.guide != nullptr && windows_.guide->startChosen()) {
+        startExam();
+    } else if (session_.cancelGuide()) {
+        applyControlState();
+    }
+    if (windows_.progress != nullptr) {
+        windows_.progress->close();
+    }
+}
+
+void TfOstrelTestMain::startExam()
+{
+    if (!session_.start(QDateTime::currentDateTime())) {
+        return;
+    }
+    applyControlState();
+    const TestInfoType& info = session_.info();
+    if (info.pageKind == QLatin1String("HTM")) {
+        InfoBox(kHtmPagesUnsupportedMessage);
+    }
+    const QString audio = session_.audioPath();
+    if (!audio.isEmpty()) {
+        AudioPlay(audio);
+    }
+    if (info.pageKind == QLatin1String("PDF")) {
+        StartPdfViewer(session_.currentPagePath());
+    }
+}
+
+void TfOstrelTestMain::stopExam()
+{
+    if (session_.stop()) {
+        stopMedia();
+        applyControlState();
+    }
+}
+
+void TfOstrelTestMain::applyControlState()
+{
+    const ControlState state = session_.controlState(QDateTime::currentDateTime());
+    Btn_SelectExam->setText(state.selectExamCaption);
+    Btn_SelectExam->setIcon(ClientArtwork::buttonImage(state.selectExamImage));
+    Lb_Status->setText(state.statusText);
+    Lb_Subject->setText(state.subjectText);
+    Lb_Time->setText(state.timeText);
+    if (state.clockRunning) {
+        TimerTEST->start();
+    } else {
+        TimerTEST->stop();
+    }
+    Btn_MakeTest->setEnabled(state.makeTestEnabled);
+    Lb_Page->setText(state.pageLabel);
+    ShowPageArea(state.pageArea);
+}
+
+void TfOstrelTestMain::TimerTESTTimer()
+{
+    Lb_Time->setText(session_.clockText(QDateTime::currentDateTime()));
+}
+
+void TfOstrelTestMain::UpdatePageLabel()
+{
+    Lb_Page->setText(session_.controlState(QDateTime::currentDateTime()).pageLabel);
+}
+
+void TfOstrelTestMain::showCurrentPage()
+{
+    // A missing or unreadable page leaves the picture from before; the number moves anyway.
+    ImageShow->loadPicture(session_.currentPagePath());
+    UpdatePageLabel();
+}
+
+void TfOstrelTestMain::Btn_PageNextClick()
+{
+    if (session_.nextPage()) {
+        Btn_PageNext->setEnabled(false);
+        showCurrentPage();
+        Btn_PageNext->setEnabled(true);
+    }
+}
+
+void TfOstrelTestMain::Btn_PagePrevClick()
+{
+    if (session_.previousPage()) {
+        Btn_PagePrev->setEnabled(false);
+        showCurrentPage();
+        Btn_PagePrev->setEnabled(true);
+    }
+}
+
+namespace {
+
+PageView::ScaleMode toViewMode(PageScaleMode mode)
+{
+    return mode == PageScaleMode::smScale ? PageView::ScaleMode::Scale : PageView::ScaleMode::OptimalScaled;
+}
+
+void applyZoom(PageView* view, const ViewZoom& zoom)
+{
+    view->setScaleMode(toViewMode(zoom.scaleMode));
+    view->setScale(zoom.scale);
+    view->Scroll(zoom.scrollBy);
+}
+
+} // namespace
+
+void TfOstrelTestMain::Btn_Zoom1Click()
+{
+    static const QMap<QString, ZoomButton> buttons{{QStringLiteral("Btn_Zoom1"), ZoomButton::Btn_Zoom1},
+                                                   {QStringLiteral("Btn_ZoomPage"), ZoomButton::Btn_ZoomPage},
+                                                   {QStringLiteral("Btn_ZoomIn"), ZoomButton::Btn_ZoomIn},
+                                                   {QStringLiteral("Btn_ZoomOut"), ZoomButton::Btn_ZoomOut}};
+    const QObject* sender = QObject::sender();
+    if (sender == nullptr || !buttons.contains(sender->objectName())) {
+        return;
+    }
+    const ZoomView view{ImageShow->scale(), ImageShow->size(), ImageShow->bitmapSize()};
+    if (const std::optional<ViewZoom> zoom =
+            ZoomButtonResult(buttons.value(sender->objectName()), view, session_.info().pageKind)) {
+        applyZoom(ImageShow, *zoom);
+    }
+}
+
+bool TfOstrelTestMain::ImageShowMouseEvent(QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) {
+        return false;
+    }
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = mouse->position().toPoint();
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() == Qt::RightButton) {
+            applyZoom(ImageShow, RightClickZoom({ImageShow->scale(), ImageShow->size(), ImageShow->bitmapSize()}));
+        } else {
+            panning_.press(at);
+            ImageShow->viewport()->setCursor(Qt::SizeAllCursor);
+        }
+        return true;
+    case QEvent::MouseMove:
+        if (const std::optional<QPoint> offset = panning_.move(at)) {
+            ImageShow->Scroll(*offset);
+            ImageShow->viewport()->repaint();
+        }
+        return true;
+    case QEvent::MouseButtonRelease:
+        panning_.release();
+        ImageShow->viewport()->unsetCursor();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TfOstrelTestMain::ImageShowMouseWheel(QWheelEvent* event)
+{
+    const int steps = event->angleDelta().y();
+    if (steps != 0) {
+        ImageShow->Scroll(WheelScrollOffset(steps > 0));
+    }
+}
+
+void TfOstrelTestMain::AudioPlay(const QString& path)
+{
+    if (WMP1 == nullptr) {
+        WMP1 = new QMediaPlayer(this);
+        WMP1->setObjectName(QStringLiteral("WMP1"));
+        audioOutput_ = new QAudioOutput(WMP1);
+        WMP1->setAudioOutput(audioOutput_);
+    }
+    audioOutput_->setVolume(1.0F);
+    WMP1->stop();
+    WMP1->setSource(QUrl::fromLocalFile(path));
+    // Failures stay silent: the exam runs on without sound.
+    WMP1->play();
+}
+
+void TfOstrelTestMain::stopMedia()
+{
+    if (WMP1 != nullptr) {
+        WMP1->stop();
+    }
+    StopPdfViewer();
+}
+
+void TfOstrelTestMain::StartPdfViewer(const QString& path)
+{
+    if (pdfDocument_ == nullptr) {
+        pdfDocument_ = new QPdfDocument(this);
+        pdfView_ = new QPdfView(Panel_PDF);
+        pdfView_->setObjectName(QStringLiteral("PdfView"));
+        pdfView_->setPageMode(QPdfView::PageMode::MultiPage);
+        pdfView_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+        pdfView_->setDocument(pdfDocument_);
+        Panel_PDF->layout()->addWidget(pdfView_);
+    }
+    pdfDocument_->load(path);
+}
+
+void TfOstrelTestMain::StopPdfViewer()
+{
+    if (pdfDocument_ != nullptr) {
+        pdfDocument_->close();
+    }
 }
 
 void TfOstrelTestMain::ShowPageArea(const QString& mode)
@@ -454,16 +766,175 @@ bool TfOstrelTestMain::eventFilter(QObject* watched, QEvent* event)
     if (watched == Panel_DAPJI && event->type() == QEvent::Resize) {
         layoutAnswerPanel();
     }
+    if (watched == ImageShow->viewport()) {
+        if (event->type() == QEvent::Wheel) {
+            ImageShowMouseWheel(static_cast<QWheelEvent*>(event));
+            return true;
+        }
+        if (ImageShowMouseEvent(event)) {
+            return true;
+        }
+    }
+    if (ScrollBox1 != nullptr && watched == ScrollBox1->viewport() && event->type() == QEvent::Wheel) {
+        // One line per wheel step, whichever control has the focus.
+        const bool up = static_cast<QWheelEvent*>(event)->angleDelta().y() > 0;
+        ScrollBox1->verticalScrollBar()->triggerAction(up ? QAbstractSlider::SliderSingleStepSub
+                                                          : QAbstractSlider::SliderSingleStepAdd);
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        if (auto* box = qobject_cast<QLineEdit*>(watched); box != nullptr && box->parentWidget() == Panel_DAPJI) {
+            return Ed_SchoolKeyPress(box, static_cast<QKeyEvent*>(event));
+        }
+    }
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (auto* circle = qobject_cast<QLabel*>(watched);
+            circle != nullptr && circle->property(kHintProperty).isValid()) {
+            MarkChoice(circle);
+            return true;
+        }
+        if (auto* edit = qobject_cast<QLineEdit*>(watched); edit != nullptr && AnswerEdits.values().contains(edit)) {
+            EnterSubjectiveAnswer(edit);
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void TfOstrelTestMain::layoutAnswerPanel()
 {
-    const int sheetTop = 136;
-    const int buttonHeight = Btn_CheckScore->height();
-    const int sheetHeight = qMax(40, Panel_DAPJI->height() - sheetTop - buttonHeight - 20);
-    ScrollBox1->setGeometry(10, sheetTop, 204, sheetHeight);
-    Btn_CheckScore->move(29, sheetTop + sheetHeight + 10);
+    // The height follows the panel, which leaves the submit button room below the sheet.
+    const int sheetHeight = qMax(40, SheetHeightOnPaint(Panel_DAPJI->height()));
+    ScrollBox1->setGeometry(kSheetLeft, kSheetTop, kSheetWidth, sheetHeight);
+    Btn_CheckScore->move(29, CheckScoreTop(kSheetTop, sheetHeight));
+}
+
+void TfOstrelTestMain::ResetAnswerSheet()
+{
+    delete ScrollBox1;
+    ChoiceImages.clear();
+    AnswerEdits.clear();
+    ScrollBox1 = new QScrollArea(Panel_DAPJI);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setWidgetResizable(false);
+    QPalette palette = ScrollBox1->palette();
+    palette.setColor(QPalette::Window, kSheetBackground);
+    ScrollBox1->setPalette(palette);
+    ScrollBox1->setGeometry(kSheetLeft, kSheetTop, kSheetWidth, qMax(40, SheetHeightOnReset(height())));
+    ScrollBox1->viewport()->installEventFilter(this);
+    ScrollBox1->show();
+    layoutAnswerPanel();
+}
+
+void TfOstrelTestMain::BuildAnswerSheet()
+{
+    auto* sheet = new QWidget;
+    sheet->setObjectName(QStringLiteral("AnswerSheet"));
+    sheet->setAutoFillBackground(true);
+    QFont numberFont = font();
+    numberFont.setPointSize(10);
+    numberFont.setBold(true);
+    const AnswerSheetLayout layout = BuildAnswerSheetLayout(session_.answers());
+    const auto addLabel = [sheet](const SheetLabel& place, const QFont& labelFont) {
+        auto* label = new QLabel(place.text, sheet);
+        label->setProperty(kTagProperty, place.tag);
+        label->setFont(labelFont);
+        label->move(place.topLeft);
+        return label;
+    };
+    for (const SheetRow& row : layout.rows) {
+        addLabel(row.number, numberFont);
+        if (row.edit) {
+            auto* edit = new QLineEdit(sheet);
+            edit->setProperty(kTagProperty, row.edit->tag);
+            edit->setGeometry(QRect(row.edit->topLeft, QSize(row.edit->width, 21)));
+            edit->installEventFilter(this);
+            AnswerEdits.insert(row.question, edit);
+            continue;
+        }
+        QList<QLabel*> circles;
+        for (const SheetCircle& place : row.circles) {
+            auto* circle = new QLabel(sheet);
+            circle->setProperty(kTagProperty, place.tag);
+            circle->setProperty(kHintProperty, place.hint);
+            circle->setPixmap(ChoiceCircles::unmarked(place.choice));
+            circle->setGeometry(QRect(place.topLeft, QSize(ChoiceCircles::kSize, ChoiceCircles::kSize)));
+            circle->setCursor(Qt::PointingHandCursor);
+            circle->installEventFilter(this);
+            circles.append(circle);
+        }
+        ChoiceImages.insert(row.question, circles);
+    }
+    QLabel* trailer = addLabel(layout.trailer, font());
+    sheet->resize(kSheetWidth - 24, trailer->geometry().bottom() + 10);
+    ScrollBox1->setWidget(sheet);
+}
+
+void TfOstrelTestMain::MarkChoice(QLabel* circle)
+{
+    const int q = QuestionOfTag(circle->property(kTagProperty).toInt());
+    const QList<int> marked = session_.markChoice(q, circle->property(kHintProperty).toInt());
+    const QList<QLabel*> row = ChoiceImages.value(q);
+    for (int j = 1; j <= row.size(); ++j) {
+        row.at(j - 1)->setPixmap(marked.contains(j) ? ChoiceCircles::marked(j) : ChoiceCircles::unmarked(j));
+    }
+}
+
+void TfOstrelTestMain::EnterSubjectiveAnswer(QLineEdit* edit)
+{
+    TForm_Answer* dialog = windows_.answer;
+    if (dialog == nullptr || dialog->isVisible()) {
+        return;
+    }
+    dialog->setAnswerText(edit->text());
+    const QPointer<QLineEdit> target(edit);
+    connect(
+        dialog, &QDialog::finished, this,
+        [dialog, target](int result) {
+            if (target != nullptr) {
+                target->setText(
+                    SubjectiveEntryResult(target->text(), dialog->answerText(), result == QDialog::Accepted));
+            }
+        },
+        Qt::SingleShotConnection);
+    dialog->open();
+}
+
+bool TfOstrelTestMain::Ed_SchoolKeyPress(QLineEdit* box, QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        return false;
+    }
+    if (auto* next = Panel_DAPJI->findChild<QLineEdit*>(NextIdentityBox(box->objectName()))) {
+        next->setFocus();
+    }
+    return true;
+}
+
+void TfOstrelTestMain::Btn_CheckScoreClick()
+{
+    QMap<int, QString> subjectiveTexts;
+    for (auto it = AnswerEdits.cbegin(); it != AnswerEdits.cend(); ++it) {
+        subjectiveTexts.insert(it.key(), it.value()->text());
+    }
+    const SubmissionResult result =
+        SubmitAnswerSheet(session_, subjectiveTexts, QDateTime::currentDateTime(), scoreUpload_);
+    switch (result.kind) {
+    case SubmissionResult::Kind::Ignored:
+        return;
+    case SubmissionResult::Kind::Refused:
+        InfoBox(result.message);
+        return;
+    case SubmissionResult::Kind::Scored:
+        break;
+    }
+    ScoreRecord_ = result.record;
+    stopMedia();
+    applyControlState();
+    if (windows_.scoreResult != nullptr) {
+        windows_.scoreResult->setWindowTitle(result.scoreWindowCaption);
+        // Modal without a nested event loop, so nothing runs inside this handler afterwards.
+        windows_.scoreResult->open();
+    }
 }
 
 void TfOstrelTestMain::mousePressEvent(QMouseEvent* event)
@@ -485,8 +956,41 @@ void TfOstrelTestMain::Btn_SelectExamClick()
         requestSignIn();
         return;
     }
-    if (!ExamRunning && windows_.openExam != nullptr) {
-        windows_.openExam->open();
+    switch (session_.selectExamAction(isSignedIn())) {
+    case SelectExamAction::SignIn:
+        requestSignIn();
+        return;
+    case SelectExamAction::ChooseExam:
+        if (windows_.openExam != nullptr && !loading_) {
+            windows_.openExam->open();
+        }
+        return;
+    case SelectExamAction::AskToStop:
+        if (AskBox(kStopExamQuestion, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
+            stopExam();
+        }
+        return;
+    case SelectExamAction::Busy:
+        return;
+    }
+}
+
+void TfOstrelTestMain::SelectExamClick()
+{
+    if (windows_.openExam != nullptr) {
+        windows_.openExam->close();
+    }
+    if (!isSignedIn()) {
+        requestSignIn();
+        return;
+    }
+    if (session_.ExamRunning() || loading_) {
+        return;
+    }
+    const QString file = OpenFileName(this, kPackageFilter);
+    if (!file.isEmpty()) {
+        showGuidAfterLoad_ = true;
+        LoadExamPackage(file, ProgramFolder);
     }
 }
 
@@ -507,7 +1011,7 @@ void TfOstrelTestMain::Btn_ReportClick()
         requestSignIn();
         return;
     }
-    if (ExamRunning) {
+    if (session_.ExamRunning()) {
         InfoBox(kNotDuringExamMessage);
         return;
     }

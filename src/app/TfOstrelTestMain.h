@@ -4,11 +4,24 @@
 #include <QString>
 
 #include "app/ClientServices.h"
+#include "exam/ExamSession.h"
+#include "exam/PagePanning.h"
 #include "package/ExamPackageLoader.h"
+#include "scoring/AnswerSheetSubmission.h"
+
+#include <QFuture>
+#include <QList>
+#include <QMap>
 
 class LazyWebView;
 class PageView;
+class QAudioOutput;
+class QMediaPlayer;
+class QPdfDocument;
+class QPdfView;
 class QFrame;
+class QKeyEvent;
+class QWheelEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -62,11 +75,27 @@ public:
     /// any other mode changes nothing.
     void ShowPageArea(const QString& mode);
 
-    /// Makes a package ready in the working folder "Data" and hands it on.
+    /// Makes a package ready in the working folder "Data" and hands it to the guide. The package
+    /// is unpacked off the GUI thread; a load asked for while one is under way, or while an exam
+    /// runs, is ignored.
     void LoadExamPackage(const QString& packagePath, const QString& baseFolder);
 
+    /// The selection window's file button: a package chosen with `OD1` is loaded.
+    void SelectExamClick();
+
+    /// Starts an audio file once, from its beginning, at full volume.
+    void AudioPlay(const QString& path);
+
+    /// Sends each accepted score to the server; empty sends nothing.
+    void setScoreUpload(ScoreUpload upload) { scoreUpload_ = std::move(upload); }
+
     const QString& catalogueUrl() const { return CatalogueUrl; }
-    bool examRunning() const { return ExamRunning; }
+    bool examRunning() const { return session_.ExamRunning(); }
+    bool isLoading() const { return loading_; }
+    const ExamSession& session() const { return session_; }
+    /// The score of the last accepted submission.
+    const ScoreRecord& scoreRecord() const { return ScoreRecord_; }
+    QMediaPlayer* mediaPlayer() const { return WMP1; }
 
 signals:
     /// The user asked to end the program.
@@ -94,6 +123,30 @@ private:
     void signInWindowClosed();
     void applySignedInUser();
     void loadCommandLinePackage();
+    void packageUnpacked();
+    void showFirstPage();
+    void showGuide();
+    void guideClosed();
+    void startExam();
+    void stopExam();
+    void applyControlState();
+    void UpdatePageLabel();
+    void showCurrentPage();
+    void stopMedia();
+    void StartPdfViewer(const QString& path);
+    void StopPdfViewer();
+    void TimerTESTTimer();
+    void ResetAnswerSheet();
+    void BuildAnswerSheet();
+    void MarkChoice(QLabel* circle);
+    void EnterSubjectiveAnswer(QLineEdit* edit);
+    bool Ed_SchoolKeyPress(QLineEdit* box, QKeyEvent* event);
+    void Btn_CheckScoreClick();
+    void Btn_Zoom1Click();
+    void Btn_PageNextClick();
+    void Btn_PagePrevClick();
+    bool ImageShowMouseEvent(QEvent* event);
+    void ImageShowMouseWheel(QWheelEvent* event);
     void showHomePicture();
     void layoutAnswerPanel();
     bool isSignedIn() const;
@@ -109,7 +162,21 @@ private:
 
     QString ProgramFolder;
     QString CatalogueUrl;
-    bool ExamRunning = false;
+
+    ExamSession session_;
+    ScoreRecord ScoreRecord_;
+    ScoreUpload scoreUpload_;
+    PagePanning panning_;
+    bool loading_ = false;
+    bool showGuidAfterLoad_ = false;
+    QString loadBaseFolder_;
+    QFuture<Result<LoadedExamPackage>> unpacking_;
+    QMap<int, QList<QLabel*>> ChoiceImages;
+    QMap<int, QLineEdit*> AnswerEdits;
+    QMediaPlayer* WMP1 = nullptr;
+    QAudioOutput* audioOutput_ = nullptr;
+    QPdfDocument* pdfDocument_ = nullptr;
+    QPdfView* pdfView_ = nullptr;
 
     QFrame* Panel_TOP = nullptr;
     QLabel* Image1 = nullptr;

@@ -39,6 +39,9 @@ inline constexpr int kStopExamImage = 2;
 inline const QString kExamRunningStatus = QStringLiteral("시험중");
 /// `Lb_Subject` until the first exam starts.
 inline const QString kSelectSubjectFirst = QStringLiteral("* 먼저 시험과목을 선택하세요.");
+/// What the student is told when an exam's pages are MHT documents, which the client cannot show.
+inline const QString kHtmPagesUnsupportedMessage =
+    QStringLiteral("  이 시험지의 문제 페이지(MHT 문서)는 이 프로그램에서 표시할 수 없습니다.  ");
 /// The question asked before a running exam is stopped.
 inline const QString kStopExamQuestion = QStringLiteral("\r\n정말로 시험을 중단하시겠습니까? (Yes/No)\r\n");
 

@@ -1,11 +1,14 @@
 #include "PageView.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QScrollBar>
 
 namespace {
 
 const QColor kBackground(105, 105, 105);
+// A picture is decoded reduced only when it is at least this many times the view's size.
+constexpr int kReducedDecodeFactor = 2;
 
 } // namespace
 
@@ -20,8 +23,54 @@ PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent)
 void PageView::setImage(const QImage& image)
 {
     image_ = image;
+    pageSize_ = image.size();
+    pictureFile_.clear();
     updateScrollBars();
     viewport()->update();
+}
+
+bool PageView::loadPicture(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize natural = reader.size();
+    const QSize room = viewport()->size() * kReducedDecodeFactor;
+    const bool reduce =
+        natural.isValid() && !room.isEmpty() && natural.width() > room.width() && natural.height() > room.height();
+    if (reduce) {
+        reader.setScaledSize(natural.scaled(room, Qt::KeepAspectRatio));
+    }
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        return false;
+    }
+    setImage(picture);
+    if (reduce) {
+        pageSize_ = natural;
+        pictureFile_ = path;
+        updateScrollBars();
+    }
+    return true;
+}
+
+void PageView::Scroll(QPoint offset)
+{
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + offset.x());
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + offset.y());
+}
+
+void PageView::decodeFullSizeIfNeeded(const QSize& drawn)
+{
+    if (pictureFile_.isEmpty() || (drawn.width() <= image_.width() && drawn.height() <= image_.height())) {
+        return;
+    }
+    QImageReader reader(pictureFile_);
+    reader.setAutoTransform(true);
+    const QImage full = reader.read();
+    pictureFile_.clear();
+    if (!full.isNull()) {
+        image_ = full;
+    }
 }
 
 void PageView::setScale(double scale)
@@ -51,10 +100,10 @@ QSize PageView::drawnSize() const
     if (image_.isNull()) {
         return {};
     }
-    const QSize scaled = (QSizeF(image_.size()) * scale_).toSize();
+    const QSize scaled = (QSizeF(pageSize_) * scale_).toSize();
     const QSize room = viewport()->size();
     if (mode_ == ScaleMode::OptimalScaled && (scaled.width() > room.width() || scaled.height() > room.height())) {
-        return image_.size().scaled(room, Qt::KeepAspectRatio);
+        return pageSize_.scaled(room, Qt::KeepAspectRatio);
     }
     return scaled;
 }
@@ -84,8 +133,10 @@ void PageView::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), kBackground);
     if (!image_.isNull()) {
+        const QRect page = pageRect();
+        decodeFullSizeIfNeeded(page.size());
         painter.setRenderHint(QPainter::SmoothPixmapTransform, !draft_);
-        painter.drawImage(pageRect(), image_);
+        painter.drawImage(page, image_);
     }
 }
 

@@ -21,6 +21,15 @@ public:
 
     void setImage(const QImage& image);
     const QImage& image() const { return image_; }
+    /// Shows a picture file. A picture much larger than the view is decoded only at the size the
+    /// view needs, and again at full size once a zoom asks for more. False, with the view left as
+    /// it was, when the file cannot be read as a picture.
+    bool loadPicture(const QString& path);
+    /// The page's natural size in pixels, whatever size it was decoded at.
+    QSize bitmapSize() const { return pageSize_; }
+
+    /// Scrolls by an offset: positive values move towards the right and the bottom of the page.
+    void Scroll(QPoint offset);
 
     void setScale(double scale);
     double scale() const { return scale_; }
@@ -40,8 +49,11 @@ protected:
 private:
     QSize drawnSize() const;
     void updateScrollBars();
+    void decodeFullSizeIfNeeded(const QSize& drawn);
 
     QImage image_;
+    QSize pageSize_;
+    QString pictureFile_; ///< set while image_ is a reduced decode of this file
     double scale_ = 1.0;
     ScaleMode mode_ = ScaleMode::OptimalScaled;
     bool draft_ = true;

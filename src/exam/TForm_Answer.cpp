@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 TForm_Answer::TForm_Answer(QWidget* parent) : QDialog(parent)
 {
@@ -32,6 +33,30 @@ TForm_Answer::TForm_Answer(QWidget* parent) : QDialog(parent)
     sBitBtn1->setGeometry(669, 24, 71, 39);
 
     connect(Btn_PageNext, &QPushButton::clicked, this, &QDialog::accept);
-    connect(sBitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(sBitBtn1, &QPushButton::clicked, this, &TForm_Answer::sBitBtn1Click);
     Ed_Answer->setFocus();
+}
+
+void TForm_Answer::setAnswerText(const QString& text)
+{
+    Ed_Answer->setText(text);
+}
+
+QString TForm_Answer::answerText() const
+{
+    return Ed_Answer->text();
+}
+
+void TForm_Answer::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    Ed_Answer->setFocus();
+    // Stays in front of the main window while the student types.
+    raise();
+}
+
+void TForm_Answer::sBitBtn1Click()
+{
+    Ed_Answer->clear();
+    reject();
 }

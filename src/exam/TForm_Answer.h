@@ -13,7 +13,16 @@ class TForm_Answer : public QDialog
 public:
     explicit TForm_Answer(QWidget* parent = nullptr);
 
+    /// The text in `Ed_Answer`: set before the dialog opens, read after it closes.
+    void setAnswerText(const QString& text);
+    QString answerText() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void sBitBtn1Click();
+
     QLineEdit* Ed_Answer = nullptr;
     QPushButton* Btn_PageNext = nullptr;
     QPushButton* sBitBtn1 = nullptr;

@@ -344,7 +344,8 @@ private slots:
 
         control<QPushButton>(client.mainWindow(), "Btn_Report")->click();
         QVERIFY(signIn(client));
-        QCOMPARE(loaded.size(), 1);
+        // The package is unpacked off the GUI thread.
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, kGateTimeoutMs);
         const LoadedExamPackage exam = loaded.first().first().value<LoadedExamPackage>();
         QCOMPARE(exam.packagePath, package);
         QCOMPARE(exam.content.questionCount, 20);
@@ -384,6 +385,7 @@ private slots:
         QSignalSpy loaded(client.mainWindow(), &TfOstrelTestMain::examPackageLoaded);
         client.start();
         QVERIFY(signIn(client));
+        QTRY_VERIFY_WITH_TIMEOUT(!client.mainWindow()->isLoading(), kGateTimeoutMs);
         QCOMPARE(loaded.size(), 0);
         QVERIFY(!QFileInfo::exists(fixture.folder() + QStringLiteral("Data/TestInfo.Inf")));
         if (message.isEmpty()) {

@@ -16,22 +16,25 @@
 #include "server/TForm_OpenExam.h"
 #include "server/TFrm_LOGIN.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
-#include <QMediaPlayer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QLineEdit>
+#include <QMediaPlayer>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace {
 
@@ -482,6 +485,57 @@ private slots:
         QCOMPARE(text(main, "Lb_Time"), QStringLiteral("00:00:00"));
         QCOMPARE(text(main, "Btn_SelectExam"), QStringLiteral("시험과목 선택"));
         QVERIFY(!control<QWidget>(main, "Panel_DAPJI")->isVisible());
+    }
+
+    void submitClickedDuringTheUploadIsIgnored()
+    {
+        auto session = openClient();
+        TfOstrelTestMain* main = session->client->mainWindow();
+        int uploads = 0;
+        auto* submit = control<QPushButton>(main, "Btn_CheckScore");
+        // A second click while the upload runs must neither score nor post again.
+        main->setScoreUpload([&uploads, submit](const ScoreRecord&, const TestInfoType&) {
+            ++uploads;
+            submit->click();
+        });
+        ExamFixture exam = typeZeroExam();
+        exam.draft.questions = {{QStringLiteral("S"), QStringLiteral("1")}};
+        QVERIFY(startExam(*session, exam));
+        click(circles(main, 1).at(0));
+        submit->click();
+        QCOMPARE(uploads, 1);
+        QCOMPARE(main->scoreRecord().ca, QStringLiteral("1"));
+        QVERIFY(!main->examRunning());
+    }
+
+    void wheelScrollsWhatIsUnderThePointer()
+    {
+        auto session = openClient();
+        TfOstrelTestMain* main = session->client->mainWindow();
+        QVERIFY(startExam(*session, pictureExam()));
+        auto* view = control<PageView>(main, "ImageShow");
+        control<QPushButton>(main, "Btn_Zoom1")->click();
+        const int before = view->verticalScrollBar()->value();
+        QWheelEvent down(QPointF(10, 10), view->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &down);
+        QCOMPARE(view->verticalScrollBar()->value(), before + 50);
+        QCOMPARE(main->session().CurrentPage(), 1);
+    }
+
+    void enterWalksThroughTheIdentityBoxes()
+    {
+        auto session = openClient();
+        TfOstrelTestMain* main = session->client->mainWindow();
+        QVERIFY(startExam(*session, pictureExam()));
+        main->activateWindow();
+        auto* school = control<QLineEdit>(main, "Ed_School");
+        school->setFocus();
+        QTest::keyClick(school, Qt::Key_Return);
+        QTRY_VERIFY(control<QLineEdit>(main, "Ed_Class")->hasFocus());
+        QTest::keyClick(control<QLineEdit>(main, "Ed_Class"), Qt::Key_Return);
+        QTest::keyClick(control<QLineEdit>(main, "Ed_Name"), Qt::Key_Return);
+        QTRY_VERIFY(school->hasFocus());
     }
 
     void reportIsRefusedDuringAnExam()

@@ -810,7 +810,8 @@ void TfOstrelTestMain::layoutAnswerPanel()
 
 void TfOstrelTestMain::ResetAnswerSheet()
 {
-    delete ScrollBox1;
+    // Cleared first: the event filter sees the old sheet's child events while it is being destroyed.
+    delete std::exchange(ScrollBox1, nullptr);
     ChoiceImages.clear();
     AnswerEdits.clear();
     ScrollBox1 = new QScrollArea(Panel_DAPJI);

@@ -1,4 +1,5 @@
 #include "http/FormFields.h"
+#include "http/PageRequest.h"
 #include "http/Routes.h"
 #include "pages/CataloguePage.h"
 #include "pages/Html.h"
@@ -25,19 +26,14 @@ int pageNumber(const FormFields& form)
 
 void catalogue(RouteContext& context, const httplib::Request& request, httplib::Response& response)
 {
-    const std::optional<UserRecord> viewer = context.sessionUser(request);
-    if (!viewer) {
-        ReplyNeedsSignInPage(response);
+    const std::optional<PageRequest> signedIn = SignedInPageRequest(context, request, response);
+    if (!signedIn) {
         return;
     }
-    Result<FormFields> form = FormFields::fromRequest(request);
-    if (!form) {
-        ReplyRefusedPage(context, response, {Refusal::BadInput, form.error()});
-        return;
-    }
-    Outcome<CatalogueView> view =
-        context.app.catalogue().catalogue(*viewer, form->value(QStringLiteral("UIDKEY")).trimmed(),
-                                          form->value(QStringLiteral("q")), pageNumber(form.value()));
+    const UserRecord& viewer = signedIn->viewer;
+    const FormFields& form = signedIn->form;
+    Outcome<CatalogueView> view = context.app.catalogue().catalogue(
+        viewer, form.value(QStringLiteral("UIDKEY")).trimmed(), form.value(QStringLiteral("q")), pageNumber(form));
     if (!view) {
         ReplyRefusedPage(context, response, view.refused());
         return;
@@ -47,18 +43,14 @@ void catalogue(RouteContext& context, const httplib::Request& request, httplib::
 
 void download(RouteContext& context, const httplib::Request& request, httplib::Response& response)
 {
-    const std::optional<UserRecord> viewer = context.sessionUser(request);
-    if (!viewer) {
-        ReplyNeedsSignInPage(response);
+    const std::optional<PageRequest> signedIn = SignedInPageRequest(context, request, response);
+    if (!signedIn) {
         return;
     }
-    Result<FormFields> form = FormFields::fromRequest(request);
-    if (!form) {
-        ReplyRefusedPage(context, response, {Refusal::BadInput, form.error()});
-        return;
-    }
+    const UserRecord& viewer = signedIn->viewer;
+    const FormFields& form = signedIn->form;
     bool isNumber = false;
-    const qint64 id = form->value(QStringLiteral("id")).toLongLong(&isNumber);
+    const qint64 id = form.value(QStringLiteral("id")).toLongLong(&isNumber);
     if (!isNumber) {
         ReplyRefusedPage(context, response, {Refusal::BadInput, QStringLiteral("시험지 번호가 없습니다.")});
         return;
@@ -68,7 +60,7 @@ void download(RouteContext& context, const httplib::Request& request, httplib::R
     // A replacement upload may retire the file between the lookup and the open; one more lookup
     // then finds the new revision.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        ticket = context.app.catalogue().download(*viewer, form->value(QStringLiteral("uid")).trimmed(), id);
+        ticket = context.app.catalogue().download(viewer, form.value(QStringLiteral("uid")).trimmed(), id);
         if (!ticket) {
             ReplyRefusedPage(context, response, ticket.refused());
             return;

@@ -1,5 +1,6 @@
 #include "http/FormBody.h"
 #include "http/FormFields.h"
+#include "http/PageRequest.h"
 #include "http/Routes.h"
 #include "pages/ScorePages.h"
 
@@ -32,18 +33,14 @@ void scoreWrite(RouteContext& context, const httplib::Request& request, httplib:
 
 void scoreView(RouteContext& context, const httplib::Request& request, httplib::Response& response)
 {
-    const std::optional<UserRecord> viewer = context.sessionUser(request);
-    if (!viewer) {
-        ReplyNeedsSignInPage(response);
+    const std::optional<PageRequest> signedIn = SignedInPageRequest(context, request, response);
+    if (!signedIn) {
         return;
     }
-    Result<FormFields> form = FormFields::fromRequest(request);
-    if (!form) {
-        ReplyRefusedPage(context, response, {Refusal::BadInput, form.error()});
-        return;
-    }
-    Outcome<StoredScore> score = context.app.scores().reportCard(*viewer, form->value(QStringLiteral("uid")).trimmed(),
-                                                                 form->value(QStringLiteral("id")).trimmed());
+    const UserRecord& viewer = signedIn->viewer;
+    const FormFields& form = signedIn->form;
+    Outcome<StoredScore> score = context.app.scores().reportCard(viewer, form.value(QStringLiteral("uid")).trimmed(),
+                                                                 form.value(QStringLiteral("id")).trimmed());
     if (!score) {
         ReplyRefusedPage(context, response, score.refused());
         return;
@@ -53,20 +50,16 @@ void scoreView(RouteContext& context, const httplib::Request& request, httplib::
 
 void scoreList(RouteContext& context, const httplib::Request& request, httplib::Response& response)
 {
-    const std::optional<UserRecord> viewer = context.sessionUser(request);
-    if (!viewer) {
-        ReplyNeedsSignInPage(response);
+    const std::optional<PageRequest> signedIn = SignedInPageRequest(context, request, response);
+    if (!signedIn) {
         return;
     }
-    Result<FormFields> form = FormFields::fromRequest(request);
-    if (!form) {
-        ReplyRefusedPage(context, response, {Refusal::BadInput, form.error()});
-        return;
-    }
+    const UserRecord& viewer = signedIn->viewer;
+    const FormFields& form = signedIn->form;
     bool ok = false;
-    const int page = form->value(QStringLiteral("page")).toInt(&ok);
-    Outcome<HistoryView> history = context.app.scores().history(
-        *viewer, form->value(QStringLiteral("userid")).trimmed(), ok ? std::clamp(page, 1, 1000000) : 1);
+    const int page = form.value(QStringLiteral("page")).toInt(&ok);
+    Outcome<HistoryView> history = context.app.scores().history(viewer, form.value(QStringLiteral("userid")).trimmed(),
+                                                                ok ? std::clamp(page, 1, 1000000) : 1);
     if (!history) {
         ReplyRefusedPage(context, response, history.refused());
         return;

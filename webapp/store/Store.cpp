@@ -27,6 +27,20 @@ UserRecord userFrom(const QSqlQuery& query, int first = 0)
     return user;
 }
 
+/// The user of a lookup's first row, if any; the query is finished either way.
+Result<std::optional<UserRecord>> firstUserOf(Result<QSqlQuery*>& q)
+{
+    if (!q) {
+        return q.status();
+    }
+    std::optional<UserRecord> user;
+    if (q.value()->next()) {
+        user = userFrom(*q.value());
+    }
+    q.value()->finish();
+    return user;
+}
+
 const QString kPackageColumns =
     QStringLiteral("id, guid, group_id, uploader, title, subject, grade, revision, size, uploaded_at");
 
@@ -133,15 +147,7 @@ Result<std::optional<UserRecord>> Store::findUser(const QString& userId)
     return executor_->run([&](SqlConnection& c) -> Result<std::optional<UserRecord>> {
         Result<QSqlQuery*> q =
             c.run(QStringLiteral("SELECT %1 FROM users u WHERE u.user_id = ?").arg(kUserColumns), {userId});
-        if (!q) {
-            return q.status();
-        }
-        std::optional<UserRecord> user;
-        if (q.value()->next()) {
-            user = userFrom(*q.value());
-        }
-        q.value()->finish();
-        return user;
+        return firstUserOf(q);
     });
 }
 
@@ -262,15 +268,7 @@ Result<std::optional<UserRecord>> Store::userOfSession(const QString& tokenHash,
                                                     "WHERE s.token_hash = ? AND s.expires_at > ?")
                                          .arg(kUserColumns),
                                      {tokenHash, now});
-        if (!q) {
-            return q.status();
-        }
-        std::optional<UserRecord> user;
-        if (q.value()->next()) {
-            user = userFrom(*q.value());
-        }
-        q.value()->finish();
-        return user;
+        return firstUserOf(q);
     });
 }
 

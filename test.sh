@@ -12,12 +12,26 @@ export QT_QPA_PLATFORM=offscreen
 # A PostgreSQL cluster for the server's tests: a throwaway role and database. The cluster is
 # stopped again on exit when this script started it.
 pg_started_here=""
-zeltar_stop_postgres() {
+pulse_started_here=""
+zeltar_stop_services() {
     if [ -n "$pg_started_here" ]; then
         $pg_sudo pg_ctlcluster $pg_started_here stop || true
     fi
+    if [ -n "$pulse_started_here" ]; then
+        pulseaudio --kill 2>/dev/null || true
+    fi
 }
-trap zeltar_stop_postgres EXIT
+trap zeltar_stop_services EXIT
+
+# A sound server with a null sink, so the audio tests really play (nothing is heard).
+if command -v pulseaudio >/dev/null && ! pulseaudio --check 2>/dev/null; then
+    if pulseaudio -D --exit-idle-time=-1 --disallow-exit -n \
+        -L "module-null-sink sink_name=nullsink" -L module-native-protocol-unix 2>/dev/null; then
+        pulse_started_here=1
+    else
+        echo "PulseAudio did not start: the audio playback tests will be skipped"
+    fi
+fi
 pg_sudo=""
 [ "$(id -u)" -ne 0 ] && pg_sudo="sudo"
 pg_cluster=$(pg_lsclusters --no-header 2>/dev/null | awk 'NR == 1 { print $1 " " $2 }')

@@ -3,6 +3,7 @@
 #include "WebApp.h"
 #include "demo/DemoSeeder.h"
 #include "http/WebServer.h"
+#include "store/DatabaseCopier.h"
 
 #include <QHash>
 
@@ -30,9 +31,12 @@ const char* const kUsage =
     "  zeltar-webapp user approve ID [--db URL]\n"
     "  zeltar-webapp user list [--db URL]\n"
     "  zeltar-webapp demo --db URL --data DIR\n"
+    "  zeltar-webapp copy-db --from URL --to URL\n"
     "The database is sqlite:PATH or postgresql://USER:PASSWORD@HOST:PORT/DB. Without --db it is\n"
     "$ZELTAR_WEBAPP_DB, else sqlite:zeltar-webapp.db; without --data $ZELTAR_WEBAPP_DATA, else zeltar-data.\n"
-    "The package password is $ZELTAR_PACKAGE_PASSWORD, else the installation default.\n";
+    "The package password is $ZELTAR_PACKAGE_PASSWORD, else the installation default.\n"
+    "copy-db moves everything but sessions into an empty database (stop the server first); the data\n"
+    "folder stays as it is.\n";
 
 struct Parsed
 {
@@ -225,6 +229,36 @@ int demo(const Parsed& parsed, QTextStream& out, QTextStream& err)
     return kExitOk;
 }
 
+int copyDatabase(const Parsed& parsed, QTextStream& out, QTextStream& err)
+{
+    if (!onlyKnownOptions(parsed, {QStringLiteral("--from"), QStringLiteral("--to")}, err)) {
+        return kExitUsage;
+    }
+    // No defaults here: copying from or into a guessed database is never what was meant.
+    for (const char* required : {"--from", "--to"}) {
+        if (!parsed.options.contains(QLatin1String(required))) {
+            err << "copy-db needs " << required << '\n' << kUsage;
+            return kExitUsage;
+        }
+    }
+    DatabaseCopier copier(parsed.options.value(QStringLiteral("--from")), parsed.options.value(QStringLiteral("--to")));
+    const Result<CopyCounts> copied = copier.run();
+    if (!copied) {
+        err << "zeltar-webapp: copy-db: " << copied.error().simplified() << '\n';
+        return kExitFailed;
+    }
+    const CopyCounts& counts = copied.value();
+    out << "copied " << copier.fromRedacted() << " to " << copier.toRedacted() << ":\n"
+        << "  users          " << counts.users << '\n'
+        << "  packages       " << counts.packages << '\n'
+        << "  score_records  " << counts.scoreRecords << '\n'
+        << "  score_answers  " << counts.scoreAnswers << '\n'
+        << "  list_items     " << counts.listItems << '\n'
+        << "sessions were not copied (" << counts.sessionsLeftBehind << " in the source): everyone signs in again.\n"
+        << "Start the server on the new database with the same data folder.\n";
+    return kExitOk;
+}
+
 #ifdef Q_OS_UNIX
 /// Blocks SIGINT and SIGTERM in this thread and every thread it starts later; the returned set is
 /// then waited for on one thread of our own, where stopping the server is safe.
@@ -328,6 +362,9 @@ int RunWebappCommand(const QStringList& arguments, QTextStream& out, QTextStream
     }
     if (command == QLatin1String("demo") && words.size() == 1) {
         return demo(*parsed, out, err);
+    }
+    if (command == QLatin1String("copy-db") && words.size() == 1) {
+        return copyDatabase(*parsed, out, err);
     }
     if (command == QLatin1String("user")) {
         const QString action = words.value(1);

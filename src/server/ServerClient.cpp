@@ -37,6 +37,18 @@ QHttpMultiPart* formBody(const FormFields& fields)
     return body;
 }
 
+QHttpMultiPart* encodedFormBody(const EncodedFormFields& fields)
+{
+    auto* body = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const EncodedFormField& field : fields) {
+        QHttpPart part;
+        part.setRawHeader("Content-Disposition", "form-data; name=\"" + field.name + '"');
+        part.setBody(field.value);
+        body->append(part);
+    }
+    return body;
+}
+
 /// Appends the file part; false when the file cannot be opened.
 bool appendFilePart(QHttpMultiPart* body, const FormFile& file)
 {
@@ -96,6 +108,19 @@ ServerRequest* ServerClient::postForm(const QString& address, const FormFields& 
         return new ServerRequest(badAddressError(address), this);
     }
     QHttpMultiPart* body = formBody(fields);
+    QNetworkReply* reply = access_->post(prepare(url, userAgent), body);
+    body->setParent(reply);
+    return new ServerRequest(reply, timeoutSeconds_, this);
+}
+
+ServerRequest* ServerClient::postEncodedForm(const QString& address, const EncodedFormFields& fields,
+                                             const QString& userAgent)
+{
+    const QUrl url = addressUrl(address);
+    if (url.isEmpty()) {
+        return new ServerRequest(badAddressError(address), this);
+    }
+    QHttpMultiPart* body = encodedFormBody(fields);
     QNetworkReply* reply = access_->post(prepare(url, userAgent), body);
     body->setParent(reply);
     return new ServerRequest(reply, timeoutSeconds_, this);

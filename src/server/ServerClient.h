@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/EncodedFormField.h"
 #include "server/FormField.h"
 
 #include <QNetworkRequest>
@@ -35,6 +36,10 @@ public:
     /// Posts a multipart form: one text part per field, in the given order, each value as its
     /// code page 949 bytes.
     ServerRequest* postForm(const QString& address, const FormFields& fields, const QString& userAgent);
+
+    /// Posts a multipart form whose values are already the bytes to send, one text part per field
+    /// in the given order; a form kept from an earlier attempt goes out byte for byte the same.
+    ServerRequest* postEncodedForm(const QString& address, const EncodedFormFields& fields, const QString& userAgent);
 
     /// Posts a multipart form of text fields followed by one file part. The file is streamed from
     /// disk; the request's uploadProgress() tells how far the transfer has come. A file that

@@ -151,3 +151,9 @@ ServerRequest* ServerClient::get(const QString& address, const QString& userAgen
     }
     return new ServerRequest(access_->get(prepare(url, userAgent)), timeoutSeconds_, this);
 }
+
+QNetworkReply* ServerClient::startDownload(const QString& address, const QString& userAgent)
+{
+    const QUrl url = addressUrl(address);
+    return url.isEmpty() ? nullptr : access_->get(prepare(url, userAgent));
+}

@@ -8,6 +8,7 @@
 #include <QString>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 class ServerRequest;
 class SharedCookieJar;
 
@@ -49,6 +50,11 @@ public:
 
     /// Fetches an address.
     ServerRequest* get(const QString& address, const QString& userAgent);
+
+    /// Starts fetching an address for a caller that takes the body as it arrives, e.g. into a
+    /// file. The reply belongs to the network manager; the caller deletes it when done with it.
+    /// Null when the address is not usable.
+    QNetworkReply* startDownload(const QString& address, const QString& userAgent);
 
 private:
     QNetworkRequest prepare(const QUrl& url, const QString& userAgent) const;

@@ -19,9 +19,14 @@ void logFailure(const QString& message)
     WriteLog(QStringLiteral(" * 성적 기록중 에러 발생 : ") + message);
 }
 
+QString excerptOf(const ServerReply& reply)
+{
+    return reply.text().trimmed().left(kReplyExcerpt);
+}
+
 QString failureOf(const ServerReply& reply)
 {
-    const QString body = reply.text().trimmed().left(kReplyExcerpt);
+    const QString body = excerptOf(reply);
     return body.isEmpty() ? reply.error : reply.error + QStringLiteral(" - ") + body;
 }
 
@@ -135,7 +140,7 @@ void ScoreUploader::replyArrived(const ServerReply& reply)
     const std::optional<QString> recordId = ScoreUploadForm::recordIdOf(reply.text());
     if (!recordId) {
         finishRecord(
-            {record, false, {}, QStringLiteral("the server did not store the record: ") + failureOf(reply), kept});
+            {record, false, {}, QStringLiteral("the server did not store the record: ") + excerptOf(reply), kept});
         continueQueue();
         return;
     }

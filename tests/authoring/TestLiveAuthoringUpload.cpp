@@ -77,7 +77,7 @@ QString writePage(const QString& folder, const QString& name, Qt::GlobalColor co
 {
     QImage page(60, 80, QImage::Format_RGB32);
     page.fill(color);
-    const QString path = folder + u'/' + name;
+    QString path = folder + u'/' + name;
     page.save(path);
     return path;
 }

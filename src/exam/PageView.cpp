@@ -1,18 +1,22 @@
 #include "PageView.h"
 
-#include <QImageReader>
+#include "exam/PageImageCache.h"
+
 #include <QPainter>
 #include <QScrollBar>
 
 namespace {
 
 const QColor kBackground(105, 105, 105);
-// A picture is decoded reduced only when it is at least this many times the view's size.
-constexpr int kReducedDecodeFactor = 2;
+
+PageScaleMode fitMode(PageView::ScaleMode mode)
+{
+    return mode == PageView::ScaleMode::Scale ? PageScaleMode::smScale : PageScaleMode::smOptimalScaled;
+}
 
 } // namespace
 
-PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent)
+PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent), cache_(new PageImageCache(1, this))
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -20,37 +24,71 @@ PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setAutoFillBackground(false);
 }
 
+PageView::~PageView() = default;
+
 void PageView::setImage(const QImage& image)
 {
-    image_ = image;
-    pageSize_ = image.size();
-    pictureFile_.clear();
-    updateScrollBars();
-    viewport()->update();
+    setPageFiles({});
+    shownFile_.clear();
+    shownIndex_ = -1;
+    showDecoded({image, image.size()}, QString());
 }
 
 bool PageView::loadPicture(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize natural = reader.size();
-    const QSize room = viewport()->size() * kReducedDecodeFactor;
-    const bool reduce =
-        natural.isValid() && !room.isEmpty() && natural.width() > room.width() && natural.height() > room.height();
-    if (reduce) {
-        reader.setScaledSize(natural.scaled(room, Qt::KeepAspectRatio));
+    cache_->setFit(fit());
+    const int index = cache_->indexOf(path, shownIndex_);
+    std::optional<DecodedPage> page = index >= 0 ? cache_->page(index) : std::nullopt;
+    if (!page) {
+        const DecodedPage decoded = decodeNow(path);
+        cache_->store(index, decoded);
+        if (!decoded.isNull()) {
+            page = decoded;
+        }
     }
-    const QImage picture = reader.read();
-    if (picture.isNull()) {
+    // The student is on this page even when it cannot be shown: its neighbours are next.
+    shownIndex_ = index;
+    cache_->show(index);
+    if (!page) {
         return false;
     }
-    setImage(picture);
-    if (reduce) {
-        pageSize_ = natural;
-        pictureFile_ = path;
-        updateScrollBars();
-    }
+    shownFile_ = path;
+    showDecoded(*page, path);
     return true;
+}
+
+void PageView::setPageFiles(const QStringList& files)
+{
+    pageFiles_ = files;
+    cache_->setPageFiles(prefetchEnabled_ ? files : QStringList());
+    // The picture on screen may be of an earlier exam with the same file names, so it is never
+    // taken into the new set; only its neighbours are decoded ahead.
+    shownIndex_ = cache_->indexOf(shownFile_, -1);
+    cache_->setFit(fit());
+    cache_->show(shownIndex_);
+}
+
+void PageView::setPrefetchEnabled(bool enabled)
+{
+    if (enabled != prefetchEnabled_) {
+        prefetchEnabled_ = enabled;
+        setPageFiles(pageFiles_);
+    }
+}
+
+void PageView::showDecoded(const DecodedPage& page, const QString& path)
+{
+    image_ = page.image;
+    pageSize_ = page.natural;
+    pictureFile_ = page.isFullSize() ? QString() : path;
+    updateScrollBars();
+    viewport()->update();
+}
+
+DecodedPage PageView::decodeNow(const QString& path)
+{
+    ++synchronousDecodes_;
+    return PageDecoder::decode(path, fit());
 }
 
 void PageView::Scroll(QPoint offset)
@@ -59,17 +97,18 @@ void PageView::Scroll(QPoint offset)
     verticalScrollBar()->setValue(verticalScrollBar()->value() + offset.y());
 }
 
-void PageView::decodeFullSizeIfNeeded(const QSize& drawn)
+void PageView::decodeFullSizeIfNeeded()
 {
-    if (pictureFile_.isEmpty() || (drawn.width() <= image_.width() && drawn.height() <= image_.height())) {
+    if (pictureFile_.isEmpty() || DecodeCovers(image_.size(), pageSize_, fit())) {
         return;
     }
-    QImageReader reader(pictureFile_);
-    reader.setAutoTransform(true);
-    const QImage full = reader.read();
+    ++synchronousDecodes_;
+    const DecodedPage full = PageDecoder::decodeFullSize(pictureFile_);
     pictureFile_.clear();
     if (!full.isNull()) {
-        image_ = full;
+        image_ = full.image;
+        // Kept for the next visit of this page while the zoom lasts.
+        cache_->store(cache_->indexOf(shownFile_, shownIndex_), full);
     }
 }
 
@@ -77,16 +116,14 @@ void PageView::setScale(double scale)
 {
     if (scale > 0) {
         scale_ = scale;
-        updateScrollBars();
-        viewport()->update();
+        fitChanged();
     }
 }
 
 void PageView::setScaleMode(ScaleMode mode)
 {
     mode_ = mode;
-    updateScrollBars();
-    viewport()->update();
+    fitChanged();
 }
 
 void PageView::setDraftResampling(bool draft)
@@ -95,17 +132,21 @@ void PageView::setDraftResampling(bool draft)
     viewport()->update();
 }
 
+PageFit PageView::fit() const
+{
+    return {viewport()->size(), scale_, fitMode(mode_)};
+}
+
+void PageView::fitChanged()
+{
+    cache_->setFit(fit());
+    updateScrollBars();
+    viewport()->update();
+}
+
 QSize PageView::drawnSize() const
 {
-    if (image_.isNull()) {
-        return {};
-    }
-    const QSize scaled = (QSizeF(pageSize_) * scale_).toSize();
-    const QSize room = viewport()->size();
-    if (mode_ == ScaleMode::OptimalScaled && (scaled.width() > room.width() || scaled.height() > room.height())) {
-        return pageSize_.scaled(room, Qt::KeepAspectRatio);
-    }
-    return scaled;
+    return image_.isNull() ? QSize() : DrawnPageSize(pageSize_, fit());
 }
 
 QRect PageView::pageRect() const
@@ -133,16 +174,19 @@ void PageView::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), kBackground);
     if (!image_.isNull()) {
+        decodeFullSizeIfNeeded();
         const QRect page = pageRect();
-        decodeFullSizeIfNeeded(page.size());
         painter.setRenderHint(QPainter::SmoothPixmapTransform, !draft_);
         painter.drawImage(page, image_);
     }
+    painter.end();
+    emit painted();
 }
 
 void PageView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    cache_->setFit(fit());
     updateScrollBars();
 }
 

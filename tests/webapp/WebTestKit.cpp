@@ -20,6 +20,39 @@ QString PostgresTestUrl()
     return qEnvironmentVariable("ZELTAR_TEST_PG");
 }
 
+QString PostgresTestUrlWithNewSchema(QString* schema)
+{
+    const QString base = PostgresTestUrl();
+    if (base.isEmpty()) {
+        return {};
+    }
+    *schema = QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(20);
+    return base + (base.contains(u'?') ? QStringLiteral("&schema=") : QStringLiteral("?schema=")) + *schema;
+}
+
+void DropPostgresSchema(const QString& schema)
+{
+    const Result<webapp::DatabaseUrl> url = webapp::DatabaseUrl::parse(PostgresTestUrl());
+    if (!url || schema.isEmpty()) {
+        return;
+    }
+    const QString name = QStringLiteral("drop-") + schema;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(url->host);
+        db.setPort(url->port);
+        db.setDatabaseName(url->database);
+        db.setUserName(url->user);
+        db.setPassword(url->password);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("SET client_min_messages TO warning"));
+            query.exec(QStringLiteral("DROP SCHEMA IF EXISTS \"%1\" CASCADE").arg(schema));
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 std::string Cp(const QString& text)
 {
     return Cp949::encode(text).toStdString();
@@ -103,45 +136,54 @@ std::unique_ptr<TestServer> TestServer::start(const QString& backend, QString* w
         return nullptr;
     }
     if (backend == QLatin1String("postgresql")) {
-        const QString base = PostgresTestUrl();
-        if (base.isEmpty()) {
+        server->databaseUrl_ = PostgresTestUrlWithNewSchema(&server->schema_);
+        if (server->databaseUrl_.isEmpty()) {
             *why = QStringLiteral("ZELTAR_TEST_PG is not set");
             return nullptr;
         }
-        // Each server gets a schema of its own, so parallel tests never see each other's rows.
-        server->schema_ = QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(20);
-        server->databaseUrl_ =
-            base + (base.contains(u'?') ? QStringLiteral("&schema=") : QStringLiteral("?schema=")) + server->schema_;
     } else {
         server->databaseUrl_ = QStringLiteral("sqlite:") + server->folder_.filePath(QStringLiteral("z.db"));
     }
+    server->dataFolder_ = server->folder_.filePath(QStringLiteral("data"));
+    return server->launch(options, why) ? std::move(server) : nullptr;
+}
+
+std::unique_ptr<TestServer> TestServer::startOn(const QString& databaseUrl, const QString& dataFolder, QString* why)
+{
+    std::unique_ptr<TestServer> server(new TestServer());
+    server->databaseUrl_ = databaseUrl;
+    server->dataFolder_ = dataFolder;
+    return server->launch({}, why) ? std::move(server) : nullptr;
+}
+
+bool TestServer::launch(webapp::WebServer::Options options, QString* why)
+{
     webapp::WebAppOptions appOptions;
-    appOptions.databaseUrl = server->databaseUrl_;
-    appOptions.dataFolder = server->folder_.filePath(QStringLiteral("data"));
+    appOptions.databaseUrl = databaseUrl_;
+    appOptions.dataFolder = dataFolder_;
     appOptions.hashStrength = webapp::PasswordHasher::Strength::Minimal;
     appOptions.store.connections = 2;
     Result<std::unique_ptr<webapp::WebApp>> app = webapp::WebApp::open(appOptions);
     if (!app) {
         *why = app.error();
-        return nullptr;
+        return false;
     }
-    server->app_ = std::move(app).value();
-    TestServer* self = server.get();
-    options.log = [self](const QString& line) {
-        const QMutexLocker lock(&self->logMutex_);
-        self->log_.append(line);
+    app_ = std::move(app).value();
+    options.log = [this](const QString& line) {
+        const QMutexLocker lock(&logMutex_);
+        log_.append(line);
     };
     if (options.threads == webapp::WebServer::Options().threads) {
         options.threads = 16;
     }
-    server->server_ = std::make_unique<webapp::WebServer>(*server->app_, options);
-    Result<int> port = server->server_->start(QStringLiteral("127.0.0.1"), 0);
+    server_ = std::make_unique<webapp::WebServer>(*app_, options);
+    Result<int> port = server_->start(QStringLiteral("127.0.0.1"), 0);
     if (!port) {
         *why = port.error();
-        return nullptr;
+        return false;
     }
-    server->port_ = port.value();
-    return server;
+    port_ = port.value();
+    return true;
 }
 
 TestServer::~TestServer()
@@ -151,24 +193,7 @@ TestServer::~TestServer()
     }
     server_.reset();
     app_.reset();
-    if (!schema_.isEmpty()) {
-        const Result<webapp::DatabaseUrl> url = webapp::DatabaseUrl::parse(PostgresTestUrl());
-        const QString name = QStringLiteral("drop-") + schema_;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            db.setHostName(url->host);
-            db.setPort(url->port);
-            db.setDatabaseName(url->database);
-            db.setUserName(url->user);
-            db.setPassword(url->password);
-            if (db.open()) {
-                QSqlQuery query(db);
-                query.exec(QStringLiteral("SET client_min_messages TO warning"));
-                query.exec(QStringLiteral("DROP SCHEMA IF EXISTS \"%1\" CASCADE").arg(schema_));
-            }
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
+    DropPostgresSchema(schema_);
 }
 
 std::unique_ptr<httplib::Client> TestServer::client() const

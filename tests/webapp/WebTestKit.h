@@ -21,6 +21,13 @@ namespace webtest {
 /// The PostgreSQL address for tests, empty when none is configured.
 QString PostgresTestUrl();
 
+/// The PostgreSQL test address with a schema of its own (made on first connect), so parallel tests
+/// never see each other's rows; empty when none is configured. The schema's name goes to *schema.
+QString PostgresTestUrlWithNewSchema(QString* schema);
+
+/// Drops a schema a test made, with everything in it.
+void DropPostgresSchema(const QString& schema);
+
 /// Text as code page 949 bytes, and back.
 std::string Cp(const QString& text);
 QString FromCp(const std::string& bytes);
@@ -44,12 +51,15 @@ public:
     /// Empty with the reason filled when the backend is not available.
     static std::unique_ptr<TestServer> start(const QString& backend, QString* why,
                                              webapp::WebServer::Options options = {});
+    /// A server over a database and data folder that already exist (filled by a command, say);
+    /// they are left in place when the server ends.
+    static std::unique_ptr<TestServer> startOn(const QString& databaseUrl, const QString& dataFolder, QString* why);
     ~TestServer();
 
     webapp::WebApp& app() { return *app_; }
     int port() const { return port_; }
     QString databaseUrl() const { return databaseUrl_; }
-    QString dataFolder() const { return folder_.filePath(QStringLiteral("data")); }
+    QString dataFolder() const { return dataFolder_; }
     std::unique_ptr<httplib::Client> client() const;
     QStringList logLines() const;
 
@@ -61,8 +71,11 @@ public:
 
 private:
     TestServer() = default;
+    bool launch(webapp::WebServer::Options options, QString* why);
+
     QTemporaryDir folder_;
     QString databaseUrl_;
+    QString dataFolder_;
     QString schema_;
     std::unique_ptr<webapp::WebApp> app_;
     std::unique_ptr<webapp::WebServer> server_;

@@ -17,6 +17,9 @@
 #include "exam/TFormGuide.h"
 #include "exam/TForm_Answer.h"
 #include "exam/ZoomRules.h"
+#include "scoring/ScoreUploadForm.h"
+#include "scoring/ScoreUploadMessages.h"
+#include "scoring/ScoreUploader.h"
 #include "scoring/TFormScoreResult.h"
 #include "server/ServerClient.h"
 #include "server/ServerEndpoints.h"
@@ -28,6 +31,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -155,7 +159,20 @@ TfOstrelTestMain::TfOstrelTestMain(ClientServices services, QWidget* parent)
     TimerTEST->setInterval(1200);
     connect(TimerTEST, &QTimer::timeout, this, &TfOstrelTestMain::TimerTESTTimer);
 
+    scoreUploader_ = new ScoreUploader(services_.server, this);
+    scoreUpload_ = [this](const ScoreRecord& record, const TestInfoType& exam) {
+        uploadScore(record, exam);
+    };
+
     FormCreate();
+}
+
+void TfOstrelTestMain::attachWindows(const ClientWindows& windows)
+{
+    windows_ = windows;
+    if (windows_.scoreResult != nullptr) {
+        connect(windows_.scoreResult, &TFormScoreResult::sendKeptRequested, this, &TfOstrelTestMain::sendKeptScores);
+    }
 }
 
 TfOstrelTestMain::~TfOstrelTestMain()
@@ -354,6 +371,8 @@ void TfOstrelTestMain::FormCreate()
 
     globals.ServerBase = globals.settings.serverBase;
     CatalogueUrl = EndpointAddress(globals.ServerBase, Endpoints::kCatalogue);
+    scoreUploader_->setOutboxFolder(ScoreOutbox::folderOf(ProgramFolder));
+    scoreUploader_->setAddress(EndpointAddress(globals.ServerBase, Endpoints::kScoreWrite));
 }
 
 void TfOstrelTestMain::showEvent(QShowEvent* event)
@@ -368,6 +387,7 @@ void TfOstrelTestMain::FormShow()
 {
     services_.globals.ServerBase = services_.globals.settings.serverBase;
     CatalogueUrl = EndpointAddress(services_.globals.ServerBase, Endpoints::kCatalogue);
+    scoreUploader_->setAddress(EndpointAddress(services_.globals.ServerBase, Endpoints::kScoreWrite));
     Panel_DAPJI->setVisible(false);
     ShowPageArea(QStringLiteral("HOME"));
     if (!isSignedIn()) {
@@ -413,6 +433,8 @@ void TfOstrelTestMain::signInWindowClosed()
     signInPending_ = false;
     if (isSignedIn()) {
         applySignedInUser();
+        // Scores that could not be sent earlier go now, in the background, oldest first.
+        scoreUploader_->resend(services_.globals.signedInUser.userId);
         loadCommandLinePackage();
     }
 }
@@ -775,6 +797,11 @@ bool TfOstrelTestMain::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
+    if (event->type() == QEvent::Wheel && isAnswerEdit(watched)) {
+        // Over a subjective answer box the wheel does nothing: it neither scrolls the sheet nor
+        // reaches the box.
+        return true;
+    }
     if (ScrollBox1 != nullptr && watched == ScrollBox1->viewport() && event->type() == QEvent::Wheel) {
         // One line per wheel step, whichever control has the focus.
         const bool up = static_cast<QWheelEvent*>(event)->angleDelta().y() > 0;
@@ -793,11 +820,17 @@ bool TfOstrelTestMain::eventFilter(QObject* watched, QEvent* event)
             MarkChoice(circle);
             return true;
         }
-        if (auto* edit = qobject_cast<QLineEdit*>(watched); edit != nullptr && AnswerEdits.values().contains(edit)) {
-            EnterSubjectiveAnswer(edit);
+        if (isAnswerEdit(watched)) {
+            EnterSubjectiveAnswer(static_cast<QLineEdit*>(watched));
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TfOstrelTestMain::isAnswerEdit(const QObject* object) const
+{
+    const auto* edit = qobject_cast<const QLineEdit*>(object);
+    return edit != nullptr && std::find(AnswerEdits.cbegin(), AnswerEdits.cend(), edit) != AnswerEdits.cend();
 }
 
 void TfOstrelTestMain::layoutAnswerPanel()
@@ -938,6 +971,65 @@ void TfOstrelTestMain::Btn_CheckScoreClick()
     }
 }
 
+void TfOstrelTestMain::uploadScore(const ScoreRecord& record, const TestInfoType& exam)
+{
+    const SignedInUser& user = services_.globals.signedInUser;
+    if (!user.signedIn) {
+        return;
+    }
+    const FormFields form =
+        ScoreUploadForm::build(record, exam, user, session_.answers().choiceCount(), QDateTime::currentDateTime());
+    const ScoreUploadOutcome outcome = sendScoreAndWait(ScoreUploadForm::encode(form), user.userId);
+    if (!outcome.sent) {
+        InfoBox(outcome.kept ? ScoreUploadMessages::kKept : ScoreUploadMessages::kLost);
+    }
+    if (windows_.scoreResult != nullptr) {
+        if (outcome.sent) {
+            windows_.scoreResult->setRecordId(outcome.recordId);
+        }
+        windows_.scoreResult->showReportCard();
+    }
+}
+
+ScoreUploadOutcome TfOstrelTestMain::sendScoreAndWait(const EncodedFormFields& form, const QString& userId)
+{
+    // The window keeps painting and answering while the record goes; the session refuses another
+    // submission, a stop and a load until this returns, and the request's time-out ends the wait.
+    QEventLoop wait;
+    QString key;
+    std::optional<ScoreUploadOutcome> outcome;
+    connect(scoreUploader_, &ScoreUploader::recordFinished, &wait, [&](const ScoreUploadOutcome& finished) {
+        if (finished.record == key) {
+            outcome = finished;
+            wait.quit();
+        }
+    });
+    key = scoreUploader_->send(form, userId);
+    if (!outcome) {
+        wait.exec();
+    }
+    return outcome.value_or(ScoreUploadOutcome{key, false, {}, {}, true});
+}
+
+void TfOstrelTestMain::sendKeptScores()
+{
+    if (!isSignedIn()) {
+        requestSignIn();
+        return;
+    }
+    if (scoreUploader_->isBusy()) {
+        InfoBox(ScoreUploadMessages::kBusy);
+        return;
+    }
+    if (scoreUploader_->resend(services_.globals.signedInUser.userId) == 0) {
+        InfoBox(ScoreUploadMessages::kNothingKept);
+        return;
+    }
+    connect(
+        scoreUploader_, &ScoreUploader::queueFinished, this,
+        [](int sent, int kept) { InfoBox(ScoreUploadMessages::sentKept(sent, kept)); }, Qt::SingleShotConnection);
+}
+
 void TfOstrelTestMain::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && IsInDragZone(qRound(event->globalPosition().y()), frameGeometry().top())) {
@@ -1017,6 +1109,7 @@ void TfOstrelTestMain::Btn_ReportClick()
         return;
     }
     if (windows_.scoreResult != nullptr) {
+        windows_.scoreResult->showHistory();
         windows_.scoreResult->open();
     }
 }

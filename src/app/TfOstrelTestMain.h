@@ -8,6 +8,7 @@
 #include "exam/PagePanning.h"
 #include "package/ExamPackageLoader.h"
 #include "scoring/AnswerSheetSubmission.h"
+#include "server/EncodedFormField.h"
 
 #include <QFuture>
 #include <QList>
@@ -22,6 +23,8 @@ class QPdfView;
 class QFrame;
 class QKeyEvent;
 class QWheelEvent;
+class ScoreUploader;
+struct ScoreUploadOutcome;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -62,7 +65,7 @@ public:
     explicit TfOstrelTestMain(ClientServices services, QWidget* parent = nullptr);
     ~TfOstrelTestMain() override;
 
-    void attachWindows(const ClientWindows& windows) { windows_ = windows; }
+    void attachWindows(const ClientWindows& windows);
 
     /// A package named on the command line; it is loaded after the first successful sign-in.
     void setCommandLinePackage(const QString& path) { commandLinePackage_ = path; }
@@ -86,7 +89,8 @@ public:
     /// Starts an audio file once, from its beginning, at full volume.
     void AudioPlay(const QString& path);
 
-    /// Sends each accepted score to the server; empty sends nothing.
+    /// Sends each accepted score to the server; empty sends nothing. By default the score goes
+    /// through the outbox to the server and the report card is loaded.
     void setScoreUpload(ScoreUpload upload) { scoreUpload_ = std::move(upload); }
 
     const QString& catalogueUrl() const { return CatalogueUrl; }
@@ -142,6 +146,9 @@ private:
     void EnterSubjectiveAnswer(QLineEdit* edit);
     bool Ed_SchoolKeyPress(QLineEdit* box, QKeyEvent* event);
     void Btn_CheckScoreClick();
+    void uploadScore(const ScoreRecord& record, const TestInfoType& exam);
+    ScoreUploadOutcome sendScoreAndWait(const EncodedFormFields& form, const QString& userId);
+    void sendKeptScores();
     void Btn_Zoom1Click();
     void Btn_PageNextClick();
     void Btn_PagePrevClick();
@@ -149,6 +156,7 @@ private:
     void ImageShowMouseWheel(QWheelEvent* event);
     void showHomePicture();
     void layoutAnswerPanel();
+    bool isAnswerEdit(const QObject* object) const;
     bool isSignedIn() const;
     void Btn_SelectExamClick();
     void Btn_MakeTestClick();
@@ -166,6 +174,8 @@ private:
     ExamSession session_;
     ScoreRecord ScoreRecord_;
     ScoreUpload scoreUpload_;
+    ScoreUploader* scoreUploader_ = nullptr;
+    bool reportingKeptScores_ = false;
     PagePanning panning_;
     bool loading_ = false;
     bool showGuidAfterLoad_ = false;

@@ -1,6 +1,9 @@
 #include "TFormScoreResult.h"
 
+#include "app/ClientGlobals.h"
 #include "app/LazyWebView.h"
+#include "scoring/ScoreUploadMessages.h"
+#include "server/ServerEndpoints.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -21,7 +24,11 @@ TFormScoreResult::TFormScoreResult(ClientServices services, QWidget* parent)
     Label2 = new QLabel(QStringLiteral("* 학습내역 확인"), Panel_Study);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setProperty("heading", true);
-    Label2->setGeometry(16, 14, 300, 36);
+    Label2->setGeometry(16, 14, 260, 36);
+    Btn_SendKept = new QPushButton(ScoreUploadMessages::kSendKeptCaption, Panel_Study);
+    Btn_SendKept->setObjectName(QStringLiteral("Btn_SendKept"));
+    Btn_SendKept->setToolTip(ScoreUploadMessages::kSendKeptHint);
+    Btn_SendKept->setGeometry(301, 14, 132, 38);
     Btn_Score = new QPushButton(QStringLiteral("성적표 보기"), Panel_Study);
     Btn_Score->setObjectName(QStringLiteral("Btn_Score"));
     Btn_Score->setGeometry(441, 14, 112, 38);
@@ -41,6 +48,9 @@ TFormScoreResult::TFormScoreResult(ClientServices services, QWidget* parent)
     webLayout->setContentsMargins(0, 0, 0, 0);
     webLayout->addWidget(WB1);
 
+    connect(Btn_SendKept, &QPushButton::clicked, this, &TFormScoreResult::sendKeptRequested);
+    connect(Btn_Score, &QPushButton::clicked, this, &TFormScoreResult::Btn_ScoreClick);
+    connect(Btn_History, &QPushButton::clicked, this, &TFormScoreResult::Btn_HistoryClick);
     connect(Btn_Close, &QPushButton::clicked, this, &TFormScoreResult::sBitBtn1Click);
     FormCreate();
 }
@@ -53,4 +63,29 @@ void TFormScoreResult::FormCreate()
 void TFormScoreResult::sBitBtn1Click()
 {
     close();
+}
+
+void TFormScoreResult::showReportCard()
+{
+    const ClientGlobals& globals = services_.globals;
+    WB1->navigate(QUrl(ScoreViewAddress(globals.ServerBase, globals.signedInUser.userId, RecordId)));
+}
+
+void TFormScoreResult::showHistory()
+{
+    const ClientGlobals& globals = services_.globals;
+    WB1->navigate(QUrl(ScoreListAddress(globals.ServerBase, globals.signedInUser.userId)));
+}
+
+void TFormScoreResult::Btn_ScoreClick()
+{
+    if (!RecordId.isEmpty()) {
+        showReportCard();
+    }
+}
+
+void TFormScoreResult::Btn_HistoryClick()
+{
+    Panel_WB->setVisible(true);
+    showHistory();
 }

@@ -35,6 +35,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace {
 
@@ -102,6 +103,20 @@ ExamFixture pictureExam()
     const QColor colours[] = {Qt::white, Qt::yellow, Qt::cyan};
     for (int page = 0; page < 3; ++page) {
         exam.files.insert(exam.draft.pages.at(page), pngBytes(QSize(400, 1600), colours[page]));
+    }
+    return exam;
+}
+
+/// Thirty questions, single choice and subjective by turns, so the answer sheet has to scroll.
+ExamFixture longSheetExam()
+{
+    ExamFixture exam;
+    exam.draft.guid = QStringLiteral("GUID-LONG");
+    exam.draft.title = QStringLiteral("사회");
+    exam.draft.pages = {QStringLiteral("p1.png")};
+    exam.files.insert(QStringLiteral("p1.png"), pngBytes(QSize(200, 300), Qt::white));
+    for (int q = 1; q <= 30; ++q) {
+        exam.draft.questions.append({q % 2 == 1 ? QStringLiteral("S") : QStringLiteral("J"), QStringLiteral("1")});
     }
     return exam;
 }
@@ -521,6 +536,45 @@ private slots:
         QApplication::sendEvent(view->viewport(), &down);
         QCOMPARE(view->verticalScrollBar()->value(), before + 50);
         QCOMPARE(main->session().CurrentPage(), 1);
+    }
+
+    void wheelOverTheSheetScrollsItExceptOverAnAnswerBox_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("answer box does nothing") << QByteArray("edit") << 0;
+        QTest::newRow("choice circle scrolls the sheet") << QByteArray("circle") << 1;
+        QTest::newRow("sheet between rows scrolls the sheet") << QByteArray("sheet") << 1;
+    }
+
+    void wheelOverTheSheetScrollsItExceptOverAnAnswerBox()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(int, steps);
+        auto session = openClient();
+        TfOstrelTestMain* main = session->client->mainWindow();
+        QVERIFY(startExam(*session, longSheetExam()));
+        auto* sheet = control<QScrollArea>(main, "ScrollBox1");
+        QScrollBar* bar = sheet->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        auto* view = control<PageView>(main, "ImageShow");
+        const int pageBefore = view->verticalScrollBar()->value();
+        // The focus sits in an answer box: the wheel must follow the pointer, not the focus.
+        QLineEdit* edit = subjectiveEdit(main, 2);
+        edit->setFocus();
+        QWidget* under = target == "edit"     ? static_cast<QWidget*>(edit)
+                         : target == "circle" ? static_cast<QWidget*>(circles(main, 1).at(0))
+                                              : sheet->widget();
+        const QPointF at(2, 2);
+        QWheelEvent down(at, under->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        // As from the window system: only such wheel events travel up to the parents.
+        QSpontaneKeyEvent::setSpontaneous(&down);
+        const int before = bar->value();
+        qApp->notify(under, &down);
+        QCOMPARE(bar->value(), before + steps * bar->singleStep());
+        QCOMPARE(view->verticalScrollBar()->value(), pageBefore);
+        QCOMPARE(edit->text(), QString());
     }
 
     void enterWalksThroughTheIdentityBoxes()

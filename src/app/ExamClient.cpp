@@ -22,6 +22,7 @@ ExamClient::ExamClient(const QStringList& arguments) : web_(*server_.cookieJar()
     guide_ = new TFormGuide(owner);
     progress_ = new TProgressForm(owner);
     openExam_ = new TForm_OpenExam(services, owner);
+    connectSelectionWindow();
     answer_ = new TForm_Answer(owner);
     join_ = new TJoin_Form(services, login_);
     login_->setJoinForm(join_);
@@ -30,6 +31,17 @@ ExamClient::ExamClient(const QStringList& arguments) : web_(*server_.cookieJar()
 }
 
 ExamClient::~ExamClient() = default;
+
+void ExamClient::connectSelectionWindow()
+{
+    TfOstrelTestMain* main = main_.get();
+    openExam_->setProgressForm(progress_);
+    openExam_->setLoadExamPackage([main](const QString& packagePath, const QString& baseFolder) {
+        main->LoadExamPackage(packagePath, baseFolder);
+    });
+    openExam_->setSelectExamClick([main] { main->SelectExamClick(); });
+    openExam_->setRequestSignIn([main] { main->requestSignIn(); });
+}
 
 void ExamClient::start()
 {

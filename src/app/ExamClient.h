@@ -49,6 +49,9 @@ public:
     WebSession& web() { return web_; }
 
 private:
+    /// Lets the selection window load, choose from disk and ask for a sign-in through the main window.
+    void connectSelectionWindow();
+
     ClientGlobals globals_;
     ServerClient server_;
     WebSession web_;

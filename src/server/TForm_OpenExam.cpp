@@ -1,15 +1,36 @@
 #include "TForm_OpenExam.h"
 
+#include "app/ClientGlobals.h"
 #include "app/LazyWebView.h"
+#include "app/MessageBoxes.h"
+#include "app/TProgressForm.h"
+#include "server/NavigationWatchPage.h"
+#include "server/PackageDownload.h"
+#include "server/PackageLink.h"
+#include "server/ServerEndpoints.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
+namespace {
+
+const QString kDownloadCaption = QStringLiteral("시험지 파일을 다운로드하고 있습니다..");
+
+} // namespace
+
 TForm_OpenExam::TForm_OpenExam(ClientServices services, QWidget* parent) : QDialog(parent), services_(services)
+{
+    FormCreate();
+}
+
+TForm_OpenExam::~TForm_OpenExam() = default;
+
+void TForm_OpenExam::FormCreate()
 {
     setObjectName(QStringLiteral("Form_OpenExam"));
     setWindowTitle(QStringLiteral(":: 시험지 선택"));
@@ -40,6 +61,10 @@ TForm_OpenExam::TForm_OpenExam(ClientServices services, QWidget* parent) : QDial
 
     WB2 = new LazyWebView(services_.web, this);
     WB2->setObjectName(QStringLiteral("WB2"));
+    WB2->setPageFactory([this](QWebEngineProfile* profile, QObject* parent) {
+        return new NavigationWatchPage(
+            profile, [this](const QUrl& url) { return WB2BeforeNavigate2(url); }, parent);
+    });
     sPanel_Download = new QLabel(QStringLiteral("시험지 데이터를 다운로드 하고 있습니다."), this);
     sPanel_Download->setObjectName(QStringLiteral("sPanel_Download"));
     sPanel_Download->setAlignment(Qt::AlignCenter);
@@ -57,10 +82,137 @@ TForm_OpenExam::TForm_OpenExam(ClientServices services, QWidget* parent) : QDial
     TimerURLOpen->setInterval(10);
     TimerURLOpen->setSingleShot(true);
 
+    connect(TimerURLOpen, &QTimer::timeout, this, &TForm_OpenExam::TimerURLOpenTimer);
+    connect(Btn_OpenServer, &QPushButton::clicked, this, &TForm_OpenExam::sButton1Click);
+    connect(sBitBtn1, &QPushButton::clicked, this, &TForm_OpenExam::Btn_FileOpenClick);
     connect(sBitBtn2, &QPushButton::clicked, this, &TForm_OpenExam::sButton3Click);
+}
+
+void TForm_OpenExam::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TForm_OpenExam::FormShow()
+{
+    TimerURLOpen->start();
+}
+
+void TForm_OpenExam::TimerURLOpenTimer()
+{
+    TimerURLOpen->stop();
+    sButton1Click();
+}
+
+void TForm_OpenExam::sButton1Click()
+{
+    const ClientGlobals& globals = services_.globals;
+    if (!globals.signedInUser.signedIn) {
+        if (requestSignIn_) {
+            requestSignIn_();
+        }
+        close();
+        return;
+    }
+    const QString catalogueUrl = EndpointAddress(globals.ServerBase, Endpoints::kCatalogue);
+    WB2->navigate(QUrl(CatalogueAddress(catalogueUrl, globals.signedInUser.userId)));
+}
+
+void TForm_OpenExam::Btn_FileOpenClick()
+{
+    if (selectExamClick_) {
+        selectExamClick_();
+    }
 }
 
 void TForm_OpenExam::sButton3Click()
 {
     close();
+}
+
+bool TForm_OpenExam::WB2BeforeNavigate2(const QUrl& url)
+{
+    // The browser hands over the address as the page wrote it, escapes and all.
+    const std::optional<PackageLink> link = PackageLink::fromAddress(url.toString(QUrl::FullyEncoded));
+    if (!link) {
+        return true;
+    }
+    if (!isDownloading()) {
+        // Out of the browser's callback first: the download may show message boxes.
+        QTimer::singleShot(0, this, [this, followed = *link] { followPackageLink(followed); });
+    }
+    return false;
+}
+
+void TForm_OpenExam::followPackageLink(const PackageLink& link)
+{
+    if (isDownloading()) {
+        return;
+    }
+    hide();
+    const Result<QString> target = link.targetPath(services_.globals.ProgramFolder);
+    if (!target) {
+        InfoBox(link.failureMessage(target.error()));
+        endPackageLink(false);
+        return;
+    }
+    auto* download = new PackageDownload(services_.server, this);
+    download_ = download;
+    connect(download, &PackageDownload::progress, this, &TForm_OpenExam::IdHTTP2Work);
+    connect(download, &PackageDownload::finished, this,
+            [this, link, path = target.value()](const Status& result) { downloadFinished(link, path, result); });
+    IdHTTP2WorkBegin();
+    download->start(link.encodedAddress(), target.value());
+}
+
+void TForm_OpenExam::IdHTTP2WorkBegin()
+{
+    DownloadTotal = 0;
+    if (ProgressForm != nullptr) {
+        // Shown and updated without pumping events here: the download runs on in the event loop.
+        ProgressForm->setCaption(kDownloadCaption);
+        ProgressForm->setPosition(0);
+        ProgressForm->show();
+    }
+}
+
+void TForm_OpenExam::IdHTTP2Work(qint64 received, qint64 total)
+{
+    DownloadTotal = total;
+    const std::optional<int> position = PackageDownload::progressPosition(received, DownloadTotal);
+    if (ProgressForm != nullptr && position) {
+        ProgressForm->setPosition(*position);
+    }
+}
+
+void TForm_OpenExam::IdHTTP2WorkEnd()
+{
+    if (ProgressForm != nullptr) {
+        ProgressForm->close();
+    }
+}
+
+void TForm_OpenExam::downloadFinished(const PackageLink& link, const QString& targetPath, const Status& result)
+{
+    IdHTTP2WorkEnd();
+    if (download_ != nullptr) {
+        download_->deleteLater();
+        download_ = nullptr;
+    }
+    if (!result) {
+        InfoBox(link.failureMessage(result.error()));
+        endPackageLink(false);
+        return;
+    }
+    if (loadExamPackage_) {
+        loadExamPackage_(targetPath, services_.globals.ProgramFolder);
+    }
+    endPackageLink(true);
+}
+
+void TForm_OpenExam::endPackageLink(bool handedOver)
+{
+    close();
+    emit packageLinkDone(handedOver);
 }

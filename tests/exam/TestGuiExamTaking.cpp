@@ -17,10 +17,12 @@
 #include "server/TFrm_LOGIN.h"
 
 #include <QApplication>
+#include <QAudioDevice>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPainter>
 #include <QPdfDocument>
@@ -629,6 +631,12 @@ private slots:
 
     void audioPlaysOnlyAfterStartAndStopsOnSubmit()
     {
+        // Without an output device the player still runs its clock, which would prove nothing.
+        if (QMediaDevices::audioOutputs().isEmpty()) {
+            QSKIP("no audio output device: start a sound server with a null sink first "
+                  "(pulseaudio -D --exit-idle-time=-1 -n -L \"module-null-sink sink_name=nullsink\" "
+                  "-L module-native-protocol-unix)");
+        }
         auto session = openClient();
         TfOstrelTestMain* main = session->client->mainWindow();
         const QByteArray mp3 = spokenMp3(session->packages.path());
@@ -646,10 +654,11 @@ private slots:
         QMediaPlayer* player = main->mediaPlayer();
         QVERIFY(player != nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0 || player->error() != QMediaPlayer::NoError, kWaitMs);
-        if (player->error() != QMediaPlayer::NoError) {
-            QSKIP("no sound server to play to");
-        }
+        QVERIFY2(player->error() == QMediaPlayer::NoError, qPrintable(player->errorString()));
         QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+        // Playing means the position keeps moving, not just that it left zero once.
+        const qint64 heard = player->position();
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > heard, kWaitMs);
 
         click(circles(main, 1).at(0));
         control<QPushButton>(main, "Btn_CheckScore")->click();

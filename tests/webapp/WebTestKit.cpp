@@ -145,7 +145,7 @@ std::unique_ptr<TestServer> TestServer::start(const QString& backend, QString* w
         server->databaseUrl_ = QStringLiteral("sqlite:") + server->folder_.filePath(QStringLiteral("z.db"));
     }
     server->dataFolder_ = server->folder_.filePath(QStringLiteral("data"));
-    return server->launch(options, why) ? std::move(server) : nullptr;
+    return server->launch(std::move(options), why) ? std::move(server) : nullptr;
 }
 
 std::unique_ptr<TestServer> TestServer::startOn(const QString& databaseUrl, const QString& dataFolder, QString* why)
@@ -169,9 +169,10 @@ bool TestServer::launch(webapp::WebServer::Options options, QString* why)
         return false;
     }
     app_ = std::move(app).value();
-    options.log = [this](const QString& line) {
-        const QMutexLocker lock(&logMutex_);
-        log_.append(line);
+    TestServer* self = this;
+    options.log = [self](const QString& line) {
+        const QMutexLocker lock(&self->logMutex_);
+        self->log_.append(line);
     };
     if (options.threads == webapp::WebServer::Options().threads) {
         options.threads = 16;

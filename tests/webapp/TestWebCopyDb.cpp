@@ -200,7 +200,11 @@ class TestWebCopyDb : public QObject
     /// A small source filled through the store alone: quick, for the refusals and batches.
     void seedSmallSource(int users, int records, int answersEach)
     {
-        Result<std::unique_ptr<Store>> store = Store::open(sourceUrl());
+        seedSmallSource(sourceUrl(), users, records, answersEach);
+    }
+    void seedSmallSource(const QString& url, int users, int records, int answersEach)
+    {
+        Result<std::unique_ptr<Store>> store = Store::open(url);
         QVERIFY2(store, qPrintable(store.error()));
         for (int i = 0; i < users; ++i) {
             QVERIFY(store.value()->saveUser(account(QStringLiteral("u%1").arg(i), kOddName + QString::number(i))));
@@ -376,24 +380,32 @@ private slots:
 
     void copiesInBatchesThatContinueAfterTheLastKey_data()
     {
-        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
         QTest::addColumn<int>("batchRows");
-        for (const char* backend : {"sqlite", "postgresql"}) {
+        for (const char* to : {"sqlite", "postgresql"}) {
             for (const int rows : {1, 2, 7}) {
-                QTest::addRow("%s, %d a batch", backend, rows) << QString::fromLatin1(backend) << rows;
+                QTest::addRow("sqlite to %s, %d a batch", to, rows)
+                    << QStringLiteral("sqlite") << QString::fromLatin1(to) << rows;
             }
         }
+        QTest::newRow("postgresql to sqlite, 2 a batch")
+            << QStringLiteral("postgresql") << QStringLiteral("sqlite") << 2;
+        QTest::newRow("postgresql to postgresql, 2 a batch")
+            << QStringLiteral("postgresql") << QStringLiteral("postgresql") << 2;
     }
     void copiesInBatchesThatContinueAfterTheLastKey()
     {
-        QFETCH(QString, backend);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
         QFETCH(int, batchRows);
-        const ScratchDatabase target(backend, path(QStringLiteral("target.db")));
-        if (!target.available()) {
-            QSKIP("ZELTAR_TEST_PG is not set: no PostgreSQL to copy into");
+        const ScratchDatabase source(from, path(QStringLiteral("source.db")));
+        const ScratchDatabase target(to, path(QStringLiteral("target.db")));
+        if (!source.available() || !target.available()) {
+            QSKIP("ZELTAR_TEST_PG is not set: no PostgreSQL to copy with");
         }
-        seedSmallSource(5, 3, 4);
-        DatabaseCopier copier(sourceUrl(), target.url(), DatabaseCopier::Options{batchRows});
+        seedSmallSource(source.url(), 5, 3, 4);
+        DatabaseCopier copier(source.url(), target.url(), DatabaseCopier::Options{batchRows});
         const Result<CopyCounts> counts = copier.run();
         QVERIFY2(counts, qPrintable(counts.error()));
         QCOMPARE(counts->users, 5);
@@ -401,12 +413,12 @@ private slots:
         QCOMPARE(counts->scoreRecords, 3);
         QCOMPARE(counts->scoreAnswers, 12);
         QCOMPARE(counts->listItems, 18);
-        Result<std::unique_ptr<Store>> source = Store::open(sourceUrl());
+        Result<std::unique_ptr<Store>> original = Store::open(source.url());
         Result<std::unique_ptr<Store>> copy = Store::open(target.url());
-        QVERIFY(source && copy);
-        compareUsers(*source.value(), *copy.value());
+        QVERIFY(original && copy);
+        compareUsers(*original.value(), *copy.value());
         for (qint64 id = 1; id <= 3; ++id) {
-            compareScore(*source.value(), *copy.value(), id);
+            compareScore(*original.value(), *copy.value(), id);
         }
         QCOMPARE(copy.value()->listItems(QStringLiteral("grade"), {}).value(), kDefaultGrades);
         // Each new record takes the next id, on either database.

@@ -6,6 +6,7 @@
 #include <QSqlError>
 
 #include <algorithm>
+#include <array>
 
 namespace webapp {
 
@@ -257,11 +258,11 @@ Result<CopyCounts> DatabaseCopier::copyAll()
     if (Result<QSqlQuery*> cleared = target_->run(QStringLiteral("DELETE FROM list_items")); !cleared) {
         return fail(QStringLiteral("cannot clear the target's lists: ") + cleared.error());
     }
-    const std::pair<const Table*, qint64*> plan[] = {{&kUsers, &counts.users},
-                                                     {&kPackages, &counts.packages},
-                                                     {&kScoreRecords, &counts.scoreRecords},
-                                                     {&kScoreAnswers, &counts.scoreAnswers},
-                                                     {&kListItems, &counts.listItems}};
+    const std::array<std::pair<const Table*, qint64*>, 5> plan = {{{&kUsers, &counts.users},
+                                                                   {&kPackages, &counts.packages},
+                                                                   {&kScoreRecords, &counts.scoreRecords},
+                                                                   {&kScoreAnswers, &counts.scoreAnswers},
+                                                                   {&kListItems, &counts.listItems}}};
     for (const auto& [table, count] : plan) {
         Result<qint64> copied = copyTable(*table);
         if (!copied) {

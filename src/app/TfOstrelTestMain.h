@@ -175,7 +175,6 @@ private:
     ScoreRecord ScoreRecord_;
     ScoreUpload scoreUpload_;
     ScoreUploader* scoreUploader_ = nullptr;
-    bool reportingKeptScores_ = false;
     PagePanning panning_;
     bool loading_ = false;
     bool showGuidAfterLoad_ = false;

@@ -165,7 +165,7 @@ void ScoreUploader::giveUpQueue(const QString& reason)
     }
 }
 
-void ScoreUploader::finishRecord(ScoreUploadOutcome outcome)
+void ScoreUploader::finishRecord(const ScoreUploadOutcome& outcome)
 {
     if (outcome.sent) {
         ++sentInRun_;

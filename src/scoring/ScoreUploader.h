@@ -58,7 +58,7 @@ private:
     void enqueue(const QString& record);
     void sendNext();
     void replyArrived(const ServerReply& reply);
-    void finishRecord(ScoreUploadOutcome outcome);
+    void finishRecord(const ScoreUploadOutcome& outcome);
     void continueQueue();
     void giveUpQueue(const QString& reason);
     QStringList waitingRecordsOf(const QString& userId) const;

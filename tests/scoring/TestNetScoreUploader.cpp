@@ -79,7 +79,7 @@ private:
                 return {};
             }
             for (const QList<QVariant>& outcome : outcomes) {
-                const auto result = outcome.at(0).value<ScoreUploadOutcome>();
+                auto result = outcome.at(0).value<ScoreUploadOutcome>();
                 if (result.record == key) {
                     return result;
                 }

@@ -1,11 +1,10 @@
 #include "PageImageCache.h"
 
-#include <QMetaObject>
-
 PageImageCache::PageImageCache(int reach, QObject* parent) : QObject(parent), plan_(reach)
 {
     // One decoder at a time: the page shown, decoded on the GUI thread, must not wait for cores.
     workers_.setMaxThreadCount(1);
+    connect(this, &PageImageCache::decodeArrived, this, &PageImageCache::decodeEnded, Qt::QueuedConnection);
 }
 
 PageImageCache::~PageImageCache()
@@ -98,14 +97,12 @@ void PageImageCache::request(int index)
     const PageFit fit = fit_;
     const quint64 generation = plan_.generation();
     ++underWay_;
-    // The worker holds copies only; `this` serves as the receiver of the queued result, and the
-    // destructor waits for the worker, so it is alive whenever the worker posts.
+    // The worker holds copies only and hands its result over by a queued signal; the destructor
+    // waits for it, so the cache is alive whenever it emits.
     workers_.start([this, index, path, fit, generation, live = liveGeneration_] {
         const bool stale = live->load() != generation;
         const DecodedPage decoded = stale ? DecodedPage() : PageDecoder::decode(path, fit);
-        QMetaObject::invokeMethod(
-            this, [this, index, generation, decoded] { decodeEnded(index, generation, decoded); },
-            Qt::QueuedConnection);
+        emit decodeArrived(index, generation, decoded, QPrivateSignal());
     });
 }
 

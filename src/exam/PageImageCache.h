@@ -57,6 +57,8 @@ public:
 signals:
     /// A neighbour was decoded and is kept.
     void pageDecoded(int index);
+    /// A worker's result, on its way to the cache's own thread.
+    void decodeArrived(int index, quint64 generation, const DecodedPage& decoded, QPrivateSignal);
 
 private:
     void apply(const PagePrefetchPlan::Step& step);

@@ -9,6 +9,10 @@ ZELTAR_BUILD_PACKAGES=(
     gstreamer1.0-plugins-good fonts-nanum zip unzip
 )
 ZELTAR_TEST_PACKAGES=(xvfb xauth postgresql pulseaudio espeak-ng lame)
+# scripts/check-packages.sh: dpkg-shlibdeps for the Depends lines, and the tools that check the
+# desktop entry, the MIME type and a started server.
+ZELTAR_PACKAGING_PACKAGES=(dpkg-dev desktop-file-utils shared-mime-info libxml2-utils file curl)
+ZELTAR_TEST_PACKAGES+=("${ZELTAR_PACKAGING_PACKAGES[@]}")
 
 zeltar_install_packages() {
     local missing=()

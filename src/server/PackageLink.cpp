@@ -55,7 +55,7 @@ Result<QString> PackageLink::fileName() const
     if (at < 0) {
         return Result<QString>::failure(QStringLiteral("the link names no file (no \"filename=\")"));
     }
-    const Result<QString> decoded = UrlDecode(address_.mid(at + kFileNameKey.size()));
+    Result<QString> decoded = UrlDecode(address_.mid(at + kFileNameKey.size()));
     if (!decoded) {
         return decoded;
     }
@@ -68,7 +68,7 @@ Result<QString> PackageLink::fileName() const
 
 Result<QString> PackageLink::targetPath(const QString& programFolder) const
 {
-    const Result<QString> name = fileName();
+    Result<QString> name = fileName();
     if (!name) {
         return name;
     }

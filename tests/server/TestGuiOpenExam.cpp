@@ -38,6 +38,7 @@ const QByteArray kCatalogue = "<html><head><meta charset=\"euc-kr\"></head><body
                               "<a id=\"nofilename\" href=\"download.php?id=2&amp;n=x.QTZ\">no name</a>"
                               "<a id=\"reserved\" href=\"download.php?id=3&amp;filename=a%253F.QTZ\">reserved</a>"
                               "<a id=\"missing\" href=\"download.php?id=4&amp;filename=gone.QTZ\">missing</a>"
+                              "<a id=\"good\" href=\"download.php?id=5&amp;filename=good.QTZ\">good</a>"
                               "<a id=\"paging\" href=\"splist.php?UIDKEY=u01&amp;page=2\">2</a>"
                               "</body></html>";
 
@@ -196,6 +197,34 @@ private slots:
         QCOMPARE(requestsTo(server_, "/webapp/download.php"), link == QLatin1String("missing") ? 1 : 0);
         QVERIFY(QDir(fixture_->folder() + QStringLiteral("Temp")).entryList(QDir::Files).isEmpty());
         QCOMPARE(loaded.size(), 0);
+    }
+
+    void unwritableTempFolderIsToldAndLoadsNothing()
+    {
+        QVERIFY(signIn());
+        // A file named "Temp" leaves no room for the download folder.
+        QVERIFY(QDir(fixture_->folder() + QStringLiteral("Temp")).removeRecursively());
+        QFile blocker(fixture_->folder() + QStringLiteral("Temp"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QWebEnginePage* page = openCatalogue();
+        QVERIFY(page != nullptr);
+        QSignalSpy loaded(client_->mainWindow(), &TfOstrelTestMain::examPackageLoaded);
+        QSignalSpy done(selection(), &TForm_OpenExam::packageLinkDone);
+
+        clickLink(page, QStringLiteral("good"));
+
+        QVERIFY(done.wait(kWaitMs));
+        QCOMPARE(done.first().at(0).toBool(), false);
+        const QStringList messages = MessageBoxSeam::messages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(QLatin1String("WEBDOWN ERR1: cannot write")),
+                 qPrintable(messages.first()));
+        QVERIFY(messages.first().endsWith(QLatin1String("/URL=") +
+                                          server_.url(QStringLiteral("/webapp/download.php?id=5&filename=good.QTZ"))));
+        QTest::qWait(300);
+        QCOMPARE(loaded.size(), 0);
+        QVERIFY(!selection()->isVisible());
     }
 
     void otherLinksAreBrowsed()

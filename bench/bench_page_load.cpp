@@ -134,7 +134,7 @@ QString makePackage(const QString& folder)
     if (!WriteTestInfoFile(draft, source + QStringLiteral("/TestInfo.Inf")).ok()) {
         qFatal("cannot write TestInfo.Inf");
     }
-    const QString package = folder + QStringLiteral("/bench.QTZ");
+    QString package = folder + QStringLiteral("/bench.QTZ");
     const Status packed = PackageWriter::packFolder(source, package, kPassword);
     if (!packed.ok()) {
         qFatal("cannot pack: %s", qPrintable(packed.error()));
@@ -156,6 +156,16 @@ double millis(const QElapsedTimer& timer)
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
+void runEventLoopFor(int ms)
+{
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(ms);
+    loop.exec();
+}
+
 // Runs the event loop until the condition holds; false when it never did.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs)
 {
@@ -165,9 +175,7 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs)
         if (timer.elapsed() > timeoutMs) {
             return false;
         }
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
+        runEventLoopFor(1);
     }
     return true;
 }
@@ -175,9 +183,7 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs)
 // Lets the event loop run for a while, as a student looks at a page before turning it.
 void idle(int ms)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    runEventLoopFor(ms);
 }
 
 std::optional<double> djpegMillis(const QString& jpeg, const QStringList& options, int runs)
@@ -251,7 +257,7 @@ public:
 
     /// Starts the exam; with prefetch, the view gets the exam's page files to decode ahead from,
     /// as the main window hands them over when it shows the first page.
-    void startExam(const QString& home, bool prefetch)
+    void startExam(const QString& home, bool prefetch) const
     {
         TFormGuide* guide = client->guide();
         if (!waitUntil([guide] { return guide->isVisible(); })) {

@@ -100,10 +100,10 @@ void drawExamPage(QPainter& painter, const QSize& size, int page)
                                         "아이들은 들판으로 달려 나가고 노인들은 지난해의 농사를 떠올린다."));
         y += line * 5;
         painter.setPen(Qt::black);
-        const QString marks[] = {QStringLiteral("①"), QStringLiteral("②"), QStringLiteral("③"), QStringLiteral("④")};
+        const QStringList marks{QStringLiteral("①"), QStringLiteral("②"), QStringLiteral("③"), QStringLiteral("④")};
         for (int choice = 0; choice < 4; ++choice) {
             painter.drawText(QRect(margin + line, y, width - line, line + line / 2), Qt::AlignLeft,
-                             marks[choice] + u' ' + kChoices.at((number + choice) % kChoices.size()));
+                             marks.at(choice) + u' ' + kChoices.at((number + choice) % kChoices.size()));
             y += line + line / 2;
         }
         y += line;
@@ -171,8 +171,8 @@ PackageDraft examDraft(const QString& guid, const QString& title, const QString&
     draft.target = QStringLiteral("고1");
     draft.message = QStringLiteral("시험 시간은 50분입니다.\n문제를 끝까지 잘 읽고 답안지에 표시하세요.\n"
                                    "주관식 답은 칸을 눌러 입력합니다.");
-    const QString letters[] = {QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("J"), QStringLiteral("M"),
-                               QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("S"), QStringLiteral("S")};
+    const QStringList letters{QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("J"), QStringLiteral("M"),
+                              QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("S"), QStringLiteral("S")};
     for (const QString& letter : letters) {
         draft.questions.append({letter, letter == QLatin1String("J") ? QStringLiteral("봄") : QStringLiteral("2")});
     }

@@ -13,6 +13,7 @@
 #include "exam/AnswerSheetLayout.h"
 #include "exam/AnswerSheetRules.h"
 #include "exam/ChoiceCircles.h"
+#include "exam/PagePictureFiles.h"
 #include "exam/PageView.h"
 #include "exam/TFormGuide.h"
 #include "exam/TForm_Answer.h"
@@ -523,6 +524,8 @@ void TfOstrelTestMain::packageUnpacked()
 
 void TfOstrelTestMain::showFirstPage()
 {
+    // The view decodes the pages next to the one shown ahead, from the exam's page files.
+    ImageShow->setPageFiles(PagePictureFiles(session_.info(), loadBaseFolder_ + QStringLiteral("Data")));
     if (session_.info().pageKind != QLatin1String("IMG")) {
         return;
     }

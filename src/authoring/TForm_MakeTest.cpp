@@ -850,7 +850,11 @@ void TForm_MakeTest::UploadPackage(const QString& packagePath, const QString& gu
         WorkTotal = total;
         PB1->setMaximum(100);
         PB1->setValue(TransferPercent(WorkDone, WorkTotal));
-        reportProgress(TransferPercent(WorkDone, WorkTotal), kUploadCaption);
+        // No event pumping here: running the event loop inside the reply's own signal stalls
+        // the body's upload once it spans more than one chunk. The loop runs anyway.
+        progress_->setCaption(kUploadCaption);
+        progress_->setPosition(TransferPercent(WorkDone, WorkTotal));
+        progress_->show();
     });
     connect(request, &ServerRequest::finished, this, [this, packagePath](const ServerReply& reply) {
         progress_->close();

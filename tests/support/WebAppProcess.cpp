@@ -104,3 +104,9 @@ QString WebAppProcess::serverBase() const
 {
     return QStringLiteral("http://127.0.0.1:%1/webapp/").arg(port_);
 }
+
+QString WebAppProcess::requestLog()
+{
+    log_ += process_.readAllStandardError();
+    return QString::fromUtf8(log_);
+}

@@ -29,6 +29,8 @@ public:
     QString databasePath() const { return folder_.filePath(QStringLiteral("zeltar-webapp.db")); }
     QString dataFolder() const { return folder_.filePath(QStringLiteral("data")); }
     QString errorString() const { return error_; }
+    /// The request log the server wrote so far (one line per request).
+    QString requestLog();
 
     /// A port on 127.0.0.1 that nothing listens on at the moment of asking.
     static int freePort();
@@ -40,6 +42,7 @@ private:
     QTemporaryDir folder_;
     QProcess process_;
     QString error_;
+    QByteArray log_;
     int port_ = 0;
     bool seeded_ = false;
 };

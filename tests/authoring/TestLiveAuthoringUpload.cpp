@@ -190,6 +190,42 @@ private:
         return count;
     }
 
+    // The student's side: sign in with a session of its own, find the one catalogue link of the
+    // title, and fetch the package it names.
+    void downloadAsStudent(const QString& title, QByteArray* package)
+    {
+        ServerClient student;
+        QCOMPARE(signIn(student, webapp_.serverBase(), QStringLiteral("student1"), QStringLiteral("student1234")).kind,
+                 LoginOutcome::Kind::SignedIn);
+        const ServerReply catalogue = awaitReply(student.get(
+            CatalogueAddress(EndpointAddress(webapp_.serverBase(), Endpoints::kCatalogue), QStringLiteral("student1")),
+            QLatin1String(UserAgents::kDefault)));
+        QVERIFY2(catalogue.ok, qPrintable(catalogue.error));
+        const QString page = catalogue.text();
+        const QRegularExpression linkToTitle(QStringLiteral("<a href=\"([^\"]*)\">") +
+                                             QRegularExpression::escape(title) + QStringLiteral("</a>"));
+        QRegularExpressionMatchIterator links = linkToTitle.globalMatch(page);
+        QVERIFY2(links.hasNext(), qPrintable(page));
+        QString href = links.next().captured(1);
+        QVERIFY2(!links.hasNext(), "the catalogue lists the title twice");
+        href.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        QVERIFY(href.contains(QStringLiteral(".QTZ")));
+        QVERIFY(href.contains(QStringLiteral("filename=")));
+
+        const ServerReply download =
+            awaitReply(student.get(webapp_.serverBase() + href, QLatin1String(UserAgents::kDownload)));
+        QVERIFY2(download.ok, qPrintable(download.error));
+        *package = download.body;
+    }
+
+    void signInTeacher()
+    {
+        const LoginOutcome teacher =
+            signIn(client_->server_, webapp_.serverBase(), QStringLiteral("teacher1"), QStringLiteral("teacher1234"));
+        QCOMPARE(teacher.kind, LoginOutcome::Kind::SignedIn);
+        globals().signedInUser = teacher.user;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -225,10 +261,7 @@ private slots:
     void uploadedExamReachesTheStudent()
     {
         showWindow();
-        const LoginOutcome teacher =
-            signIn(client_->server_, webapp_.serverBase(), QStringLiteral("teacher1"), QStringLiteral("teacher1234"));
-        QCOMPARE(teacher.kind, LoginOutcome::Kind::SignedIn);
-        globals().signedInUser = teacher.user;
+        signInTeacher();
         const QString title = QStringLiteral("라이브 업로드 과학");
         compose(title);
 
@@ -241,31 +274,16 @@ private slots:
         QCOMPARE(uploader, QStringLiteral("teacher1"));
 
         // The student, with a session of its own, finds the exam in the catalogue and takes it.
-        ServerClient student;
-        QCOMPARE(signIn(student, webapp_.serverBase(), QStringLiteral("student1"), QStringLiteral("student1234")).kind,
-                 LoginOutcome::Kind::SignedIn);
-        const ServerReply catalogue = awaitReply(student.get(
-            CatalogueAddress(EndpointAddress(webapp_.serverBase(), Endpoints::kCatalogue), QStringLiteral("student1")),
-            QLatin1String(UserAgents::kDefault)));
-        QVERIFY2(catalogue.ok, qPrintable(catalogue.error));
-        const QString page = catalogue.text();
-        const QRegularExpression linkToTitle(QStringLiteral("<a href=\"([^\"]*)\">") +
-                                             QRegularExpression::escape(title) + QStringLiteral("</a>"));
-        const QRegularExpressionMatch link = linkToTitle.match(page);
-        QVERIFY2(link.hasMatch(), qPrintable(page));
-        QString href = link.captured(1);
-        href.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-        QVERIFY(href.contains(QStringLiteral(".QTZ")));
-        QVERIFY(href.contains(QStringLiteral("filename=")));
-
-        const ServerReply download =
-            awaitReply(student.get(webapp_.serverBase() + href, QLatin1String(UserAgents::kDownload)));
-        QVERIFY2(download.ok, qPrintable(download.error));
-        QCOMPARE(download.body, fileBytes(built));
+        QByteArray download;
+        downloadAsStudent(title, &download);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QCOMPARE(download, fileBytes(built));
         const QString downloaded = files_->filePath(QStringLiteral("downloaded.QTZ"));
         QFile out(downloaded);
         QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(download.body);
+        out.write(download);
         out.close();
 
         QTemporaryDir studentFolder;
@@ -295,6 +313,52 @@ private slots:
         QCOMPARE(scored.record.na, QStringLiteral("1"));
         QCOMPARE(scored.record.ResultLines.at(1).mark, QStringLiteral("X"));
         QCOMPARE(scored.record.ResultLines.at(0).mark, QStringLiteral("O"));
+    }
+
+    void uploadAfterReopeningReplacesTheListedExam()
+    {
+        showWindow();
+        signInTeacher();
+        const QString title = QStringLiteral("다시 올리는 시험");
+        compose(title);
+        QCOMPARE(upload(), QStringList({kUploadQuestion, kUploadedMessage}));
+        const QString firstGuid = globals().ExamGuid;
+
+        // The teacher reopens the uploaded package, corrects the key and uploads again.
+        dialogAnswers_.append({TForm_MakeTest::FileDialog::ODL1, builtPackage(title)});
+        QSignalSpy reopened(window(), &TForm_MakeTest::workFinished);
+        QTest::mouseClick(find<QPushButton>("Btn_Open"), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&reopened] { return reopened.count() == 1; }, 30000));
+        QCOMPARE(globals().ExamGuid, firstGuid);
+        find<QTableWidget>("AdvStringGrid1")->setItem(0, 2, new QTableWidgetItem(QStringLiteral("4")));
+        QCOMPARE(upload(), QStringList({kUploadQuestion, kUploadedMessage}));
+        QCOMPARE(globals().ExamGuid, firstGuid);
+        QCOMPARE(storedPackages(firstGuid), 1);
+
+        QByteArray download;
+        downloadAsStudent(title, &download);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QCOMPARE(download, fileBytes(builtPackage(title)));
+        const QString downloaded = files_->filePath(QStringLiteral("corrected.QTZ"));
+        QFile out(downloaded);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(download);
+        out.close();
+        QTemporaryDir studentFolder;
+        const Result<LoadedExamPackage> loaded =
+            LoadExamPackageFiles(downloaded, studentFolder.path() + u'/', globals().settings.packagePassword);
+        QVERIFY2(loaded, qPrintable(loaded ? QString() : loaded.error()));
+        AnswerStore answers;
+        answers.loadKey(loaded.value().content);
+        QCOMPARE(answers.answerKey(1), QStringLiteral("4"));
+
+        // Without reopening, the next upload is a new exam beside the first.
+        QCOMPARE(upload(), QStringList({kUploadQuestion, kUploadedMessage}));
+        QVERIFY(globals().ExamGuid != firstGuid);
+        QCOMPARE(storedPackages(globals().ExamGuid), 1);
+        QCOMPARE(storedPackages(firstGuid), 1);
     }
 
     void refusalIsShownAndNothingIsListed_data()
@@ -340,10 +404,7 @@ private slots:
     void noServerShowsTheFailedTransfer()
     {
         showWindow();
-        const LoginOutcome teacher =
-            signIn(client_->server_, webapp_.serverBase(), QStringLiteral("teacher1"), QStringLiteral("teacher1234"));
-        QCOMPARE(teacher.kind, LoginOutcome::Kind::SignedIn);
-        globals().signedInUser = teacher.user;
+        signInTeacher();
         const QString title = QStringLiteral("서버 없는 업로드");
         compose(title);
         webapp_.stop();

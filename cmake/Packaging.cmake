@@ -14,7 +14,7 @@ set(ZELTAR_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 if(ZELTAR_SANITIZE)
-    message(WARNING "ZELTAR_SANITIZE is on: packages from this build are for tests, never for installing")
+    message(STATUS "Packaging: ZELTAR_SANITIZE is on, so packages from this build are for tests only")
 endif()
 
 set(ZELTAR_PACKAGE_COMPONENTS)

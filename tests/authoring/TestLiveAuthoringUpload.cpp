@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -359,6 +360,39 @@ private slots:
         QVERIFY(globals().ExamGuid != firstGuid);
         QCOMPARE(storedPackages(globals().ExamGuid), 1);
         QCOMPARE(storedPackages(firstGuid), 1);
+    }
+
+    void largePackageGoesUpWhole()
+    {
+        showWindow();
+        signInTeacher();
+        const QString title = QStringLiteral("큰 듣기 평가");
+        compose(title);
+        // Megabytes that do not compress, so the form's body goes out in many chunks.
+        const QString audio = files_->filePath(QStringLiteral("listening.mp3"));
+        QFile sound(audio);
+        QVERIFY(sound.open(QIODevice::WriteOnly));
+        QRandomGenerator noise(20261215);
+        QByteArray bytes(qsizetype(4) << 20, Qt::Uninitialized);
+        for (char& byte : bytes) {
+            byte = static_cast<char>(noise.generate() & 0xFFU);
+        }
+        sound.write(bytes);
+        sound.close();
+        dialogAnswers_.append({TForm_MakeTest::FileDialog::OD1, audio});
+        QTest::mouseClick(find<QPushButton>("sBitBtn4"), Qt::LeftButton);
+
+        QCOMPARE(upload(), QStringList({kUploadQuestion, kUploadedMessage}));
+        const QString built = builtPackage(title);
+        QVERIFY(QFileInfo(built).size() > bytes.size());
+        QCOMPARE(storedPackages(globals().ExamGuid), 1);
+        QByteArray download;
+        downloadAsStudent(title, &download);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QCOMPARE(download.size(), QFileInfo(built).size());
+        QVERIFY(download == fileBytes(built));
     }
 
     void refusalIsShownAndNothingIsListed_data()

@@ -15,6 +15,18 @@ QString withTrailingSlash(QString path)
     return path;
 }
 
+// A writable folder of the executable is a portable install, unless it is the system's own
+// program folder: run as root, an installed client would otherwise write its data into /usr/bin.
+bool isPortableInstall(const QString& exeDir)
+{
+    if (exeDir.isEmpty() || !QFileInfo(exeDir).isWritable()) {
+        return false;
+    }
+    const QString canonical = QFileInfo(exeDir).canonicalFilePath();
+    return !canonical.startsWith(QLatin1String("/usr/")) && !canonical.startsWith(QLatin1String("/bin")) &&
+           !canonical.startsWith(QLatin1String("/sbin"));
+}
+
 QString resolveProgramFolder()
 {
     const QString home = qEnvironmentVariable("ZELTAR_HOME");
@@ -22,7 +34,7 @@ QString resolveProgramFolder()
         return QDir(home).absolutePath();
     }
     QString exeDir = QCoreApplication::instance() != nullptr ? QCoreApplication::applicationDirPath() : QString();
-    if (!exeDir.isEmpty() && QFileInfo(exeDir).isWritable()) {
+    if (isPortableInstall(exeDir)) {
         return exeDir;
     }
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

@@ -65,6 +65,8 @@ fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+# The Debian packages: made, inspected, installed and started once.
+scripts/check-packages.sh build
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZELTAR_SANITIZE=ON -DZELTAR_BUILD_BENCH=OFF
 cmake --build build-asan -j"$jobs"

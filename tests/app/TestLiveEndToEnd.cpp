@@ -215,7 +215,7 @@ private slots:
         QVERIFY(!student.client().globals().signedInUser.signedIn);
         TFrm_LOGIN* login = student.client().login();
         QVERIFY(QTest::qWaitFor([login] { return login->isVisible(); }, kWaitMs));
-        QVERIFY(SaveScreenshot(student.main(), QStringLiteral("student-1-sign-in.png")));
+        QVERIFY(SaveScreenshot(login, QStringLiteral("student-1-sign-in.png")));
         QVERIFY(student.signIn(QStringLiteral("student1"), QStringLiteral("student1234")));
 
         QWebEnginePage* catalogue = student.openCatalogue();

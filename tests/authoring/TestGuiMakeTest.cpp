@@ -518,9 +518,9 @@ private slots:
         compose();
         window()->resize(900, 652);
         // Only on request: a test run must not write into the source tree.
-        const QString folder = qEnvironmentVariable("ZELTAR_SCREENSHOT_DIR");
+        const QString folder = qEnvironmentVariable("ZELTAR_SCREENSHOTS");
         if (folder.isEmpty()) {
-            QSKIP("ZELTAR_SCREENSHOT_DIR is not set");
+            QSKIP("ZELTAR_SCREENSHOTS is not set");
         }
         // The look the program gives every window.
         ApplyClientStyle(*qApp);

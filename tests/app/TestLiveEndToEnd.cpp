@@ -2,6 +2,7 @@
 // A score kept while the server is away is followed in tests/scoring/TestLiveScoreUpload.cpp.
 
 #include "../PackageTestSupport.h"
+#include "../WebEngineTestSupport.h"
 
 #include "LiveClient.h"
 
@@ -24,16 +25,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableWidget>
-
-#if defined(__SANITIZE_ADDRESS__)
-// The web engine's own code frees some objects through a base class of another size, which the
-// address sanitizer reports as a type mismatch before any of our code runs. Only this check is
-// relaxed, and only in the test programs that start the web engine.
-extern "C" const char* __asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-#endif
 
 using live::kWaitMs;
 using live::LiveClient;
@@ -376,14 +367,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[])
-{
-    // The web engine shares OpenGL contexts with the widgets; it must be said before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    TestLiveEndToEnd test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+ZELTAR_WEBENGINE_TEST_MAIN(TestLiveEndToEnd)
 
 #include "TestLiveEndToEnd.moc"

@@ -1,5 +1,6 @@
 #include "../ClientTestSupport.h"
 #include "../PackageTestSupport.h"
+#include "../WebEngineTestSupport.h"
 #include "../server/LocalHttpServer.h"
 
 #include "app/ClientGlobals.h"
@@ -22,16 +23,6 @@
 #include <QWebEngineView>
 
 #include <memory>
-
-#if defined(__SANITIZE_ADDRESS__)
-// The web engine's own code frees some objects through a base class of another size, which the
-// address sanitizer reports as a type mismatch before any of our code runs. Only this check is
-// relaxed, and only in the test programs that start the web engine.
-extern "C" const char* __asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-#endif
 
 namespace {
 
@@ -255,5 +246,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGuiScoreResult)
+ZELTAR_WEBENGINE_TEST_MAIN(TestGuiScoreResult)
 #include "TestGuiScoreResult.moc"

@@ -1,7 +1,8 @@
 #include "../ClientTestSupport.h"
 #include "../PackageTestSupport.h"
+#include "../WebEngineTestSupport.h"
 
-#include "WebAppProcess.h"
+#include "LiveClient.h"
 
 #include "app/ClientGlobals.h"
 #include "app/Cp949.h"
@@ -29,16 +30,6 @@
 
 #include <memory>
 #include <optional>
-
-#if defined(__SANITIZE_ADDRESS__)
-// The web engine's own code frees some objects through a base class of another size, which the
-// address sanitizer reports as a type mismatch before any of our code runs. Only this check is
-// relaxed, and only in the test programs that start the web engine.
-extern "C" const char* __asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-#endif
 
 namespace {
 
@@ -78,40 +69,6 @@ QString writePackage(const QString& folder, const QString& guid)
     }
     const QString package = folder + u'/' + guid + QStringLiteral(".QTZ");
     return PackageWriter::packFolder(source, package, kTestPackagePassword).ok() ? package : QString();
-}
-
-/// The page's text once it contains the needle; what it last held otherwise.
-QString waitForPageText(const LazyWebView* place, const QString& needle)
-{
-    QString text;
-    (void)QTest::qWaitFor(
-        [&] {
-            QWebEngineView* view = place->view();
-            if (view == nullptr) {
-                return false;
-            }
-            auto result = std::make_shared<std::optional<QString>>();
-            view->page()->toPlainText([result](const QString& plain) { *result = plain; });
-            if (!QTest::qWaitFor([&result] { return result->has_value(); }, 5000)) {
-                return false;
-            }
-            text = **result;
-            return text.contains(needle);
-        },
-        kWaitMs);
-    return text;
-}
-
-void saveScreenshot(QWidget* window, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("ZELTAR_SCREENSHOTS");
-    if (folder.isEmpty()) {
-        return;
-    }
-    QDir().mkpath(folder);
-    // The engine paints a moment after the page has its text.
-    QTest::qWait(1500);
-    QVERIFY(window->grab().save(folder + u'/' + name));
 }
 
 struct StoredRecord
@@ -304,30 +261,30 @@ private slots:
         QVERIFY(window->isVisible());
         QVERIFY(!window->recordId().isEmpty());
         auto* place = control<LazyWebView>(window, "WB1");
-        const QString card = waitForPageText(place, kTitle);
+        const QString card = live::WaitForPageText(place, kTitle);
         QVERIFY2(card.contains(kTitle), qPrintable(card));
         QVERIFY(card.contains(QStringLiteral("성적표")));
         QVERIFY(card.contains(QStringLiteral("66")));
         QVERIFY(place->view()->url().toString().contains(QStringLiteral("scoreview.php?uid=student1&id=") +
                                                          window->recordId()));
-        saveScreenshot(window, QStringLiteral("report-card.png"));
+        QVERIFY(live::SaveScreenshot(window, QStringLiteral("report-card.png")));
 
         QTest::mouseClick(control<QPushButton>(window, "Btn_History"), Qt::LeftButton);
-        const QString history = waitForPageText(place, QStringLiteral("응시 일시"));
+        const QString history = live::WaitForPageText(place, QStringLiteral("응시 일시"));
         QVERIFY2(history.contains(kTitle), qPrintable(history));
         QVERIFY(place->view()->url().toString().contains(QStringLiteral("scorelist.php?userid=student1")));
-        saveScreenshot(window, QStringLiteral("score-history.png"));
+        QVERIFY(live::SaveScreenshot(window, QStringLiteral("score-history.png")));
 
         // Back to the card of the record just stored.
         QTest::mouseClick(control<QPushButton>(window, "Btn_Score"), Qt::LeftButton);
-        QVERIFY(waitForPageText(place, QStringLiteral("문항별 결과")).contains(kTitle));
+        QVERIFY(live::WaitForPageText(place, QStringLiteral("문항별 결과")).contains(kTitle));
         QTest::mouseClick(control<QPushButton>(window, "Btn_Close"), Qt::LeftButton);
         QVERIFY(!window->isVisible());
 
         // The main window's report button shows the history.
         QTest::mouseClick(control<QPushButton>(main(), "Btn_Report"), Qt::LeftButton);
         QVERIFY(window->isVisible());
-        QVERIFY(waitForPageText(place, QStringLiteral("응시 일시")).contains(kTitle));
+        QVERIFY(live::WaitForPageText(place, QStringLiteral("응시 일시")).contains(kTitle));
     }
 
     void scoreKeptWhileTheServerIsAwayArrivesOnce()
@@ -372,5 +329,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLiveScoreUpload)
+ZELTAR_WEBENGINE_TEST_MAIN(TestLiveScoreUpload)
 #include "TestLiveScoreUpload.moc"

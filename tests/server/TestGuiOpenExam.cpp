@@ -1,4 +1,5 @@
 #include "../ClientTestSupport.h"
+#include "../WebEngineTestSupport.h"
 #include "LocalHttpServer.h"
 
 #include "app/ClientGlobals.h"
@@ -17,16 +18,6 @@
 #include <QSignalSpy>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-
-#if defined(__SANITIZE_ADDRESS__)
-// The web engine's own code frees some objects through a base class of another size, which the
-// address sanitizer reports as a type mismatch before any of our code runs. Only this check is
-// relaxed, and only in the test programs that start the web engine.
-extern "C" const char* __asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-#endif
 
 namespace {
 
@@ -242,14 +233,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[])
-{
-    // The web engine shares OpenGL contexts with the widgets; it must be said before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    TestGuiOpenExam test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+ZELTAR_WEBENGINE_TEST_MAIN(TestGuiOpenExam)
 
 #include "TestGuiOpenExam.moc"

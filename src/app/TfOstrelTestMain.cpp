@@ -340,7 +340,7 @@ void TfOstrelTestMain::buildStatusBar()
     SB1 = new QStatusBar(this);
     SB1->setObjectName(QStringLiteral("SB1"));
     SB1->setSizeGripEnabled(false);
-    const int widths[] = {100, 600, 100};
+    const std::array<int, 3> widths = {100, 600, 100};
     for (int i = 0; i < 3; ++i) {
         statusPanels_[i] = new QLabel(SB1);
         statusPanels_[i]->setObjectName(QStringLiteral("SB1Panel%1").arg(i));

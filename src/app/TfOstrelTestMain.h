@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <QMainWindow>
 #include <QString>
 
@@ -221,7 +223,7 @@ private:
     QPushButton* Btn_CheckScore = nullptr;
 
     QStatusBar* SB1 = nullptr;
-    QLabel* statusPanels_[3] = {};
+    std::array<QLabel*, 3> statusPanels_ = {};
 
     QTimer* TimerLOGIN = nullptr;
     QTimer* TimerTEST = nullptr;

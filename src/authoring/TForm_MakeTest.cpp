@@ -594,7 +594,7 @@ void TForm_MakeTest::CB_QNoChange(const QString& text)
 bool TForm_MakeTest::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (auto* edit = qobject_cast<QLineEdit*>(watched); edit != nullptr && edit->isReadOnly() == false) {
+    if (auto* edit = qobject_cast<QLineEdit*>(watched); edit != nullptr && !edit->isReadOnly()) {
         if (type == QEvent::FocusIn) {
             edit->setText(TextOnEnter(edit->text(), edit->toolTip()));
         } else if (type == QEvent::FocusOut) {

@@ -71,7 +71,7 @@ bool WebAppProcess::start()
 
 bool WebAppProcess::waitUntilServing()
 {
-    QDeadlineTimer deadline(kStartSeconds * 1000);
+    QDeadlineTimer deadline(qint64{kStartSeconds} * 1000);
     QByteArray output;
     while (!deadline.hasExpired()) {
         if (!process_.waitForReadyRead(100) && process_.state() != QProcess::Running) {

@@ -324,7 +324,7 @@ int serve(const Parsed& parsed, QTextStream& out, QTextStream& err)
     std::atomic<bool> serving = true;
     std::thread stopper([&server, &serving, stopSignals] {
         // Waits in short steps, so it also ends when run() returns for another reason.
-        const timespec step{0, 200 * 1000 * 1000};
+        const timespec step{0, 200L * 1000 * 1000};
         while (serving) {
             if (sigtimedwait(&stopSignals, nullptr, &step) > 0) {
                 server.stop();

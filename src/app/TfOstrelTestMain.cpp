@@ -460,11 +460,11 @@ void TfOstrelTestMain::loadCommandLinePackage()
     }
 }
 
-void TfOstrelTestMain::LoadExamPackage(const QString& packagePath, const QString& baseFolder)
+bool TfOstrelTestMain::LoadExamPackage(const QString& packagePath, const QString& baseFolder)
 {
     // One load at a time, and never underneath a running exam or a submission.
     if (!QFileInfo(packagePath).isFile() || loading_ || session_.ExamRunning() || session_.submitting()) {
-        return;
+        return false;
     }
     loading_ = true;
     loadBaseFolder_ = baseFolder;
@@ -485,6 +485,7 @@ void TfOstrelTestMain::LoadExamPackage(const QString& packagePath, const QString
         return LoadExamPackageFiles(packagePath, baseFolder, password, showStep);
     });
     unpacking_.then(this, [this](const Result<LoadedExamPackage>&) { packageUnpacked(); });
+    return true;
 }
 
 void TfOstrelTestMain::packageUnpacked()
@@ -511,9 +512,10 @@ void TfOstrelTestMain::packageUnpacked()
     }
     ResetAnswerSheet();
     UpdatePageLabel();
+    // The fit comes first, so the first page and its neighbours are decoded at the size shown.
+    ImageShow->setScaleMode(PageView::ScaleMode::OptimalScaled);
     showFirstPage();
     BuildAnswerSheet();
-    ImageShow->setScaleMode(PageView::ScaleMode::OptimalScaled);
     Panel_WWW->setVisible(false);
     Panel_PDF->setVisible(false);
     Panel_DAPJI->setVisible(true);
@@ -982,19 +984,27 @@ void TfOstrelTestMain::uploadScore(const ScoreRecord& record, const TestInfoType
     }
     const FormFields form =
         ScoreUploadForm::build(record, exam, user, session_.answers().choiceCount(), QDateTime::currentDateTime());
-    const ScoreUploadOutcome outcome = sendScoreAndWait(ScoreUploadForm::encode(form), user.userId);
+    const std::optional<ScoreUploadOutcome> finished = sendScoreAndWait(ScoreUploadForm::encode(form), user.userId);
+    if (!finished) {
+        return;
+    }
+    const ScoreUploadOutcome& outcome = *finished;
     if (!outcome.sent) {
         InfoBox(outcome.kept ? ScoreUploadMessages::kKept : ScoreUploadMessages::kLost);
     }
     if (windows_.scoreResult != nullptr) {
         if (outcome.sent) {
             windows_.scoreResult->setRecordId(outcome.recordId);
+            windows_.scoreResult->showReportCard();
+        } else {
+            // The last acknowledged record stays for Btn_Score, but its card is another exam's.
+            windows_.scoreResult->showReportCardOf(QString());
         }
-        windows_.scoreResult->showReportCard();
     }
 }
 
-ScoreUploadOutcome TfOstrelTestMain::sendScoreAndWait(const EncodedFormFields& form, const QString& userId)
+std::optional<ScoreUploadOutcome> TfOstrelTestMain::sendScoreAndWait(const EncodedFormFields& form,
+                                                                     const QString& userId)
 {
     // The window keeps painting and answering while the record goes; the session refuses another
     // submission, a stop and a load until this returns, and the request's time-out ends the wait.
@@ -1011,7 +1021,8 @@ ScoreUploadOutcome TfOstrelTestMain::sendScoreAndWait(const EncodedFormFields& f
     if (!outcome) {
         wait.exec();
     }
-    return outcome.value_or(ScoreUploadOutcome{key, false, {}, {}, true});
+    // Without an outcome the program is closing; a record on disk is sent at a later start.
+    return outcome;
 }
 
 void TfOstrelTestMain::sendKeptScores()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include <QMainWindow>
 #include <QString>
@@ -82,8 +83,8 @@ public:
 
     /// Makes a package ready in the working folder "Data" and hands it to the guide. The package
     /// is unpacked off the GUI thread; a load asked for while one is under way, or while an exam
-    /// runs, is ignored.
-    void LoadExamPackage(const QString& packagePath, const QString& baseFolder);
+    /// runs, is refused: false.
+    bool LoadExamPackage(const QString& packagePath, const QString& baseFolder);
 
     /// The selection window's file button: a package chosen with `OD1` is loaded.
     void SelectExamClick();
@@ -149,7 +150,7 @@ private:
     bool Ed_SchoolKeyPress(QLineEdit* box, QKeyEvent* event);
     void Btn_CheckScoreClick();
     void uploadScore(const ScoreRecord& record, const TestInfoType& exam);
-    ScoreUploadOutcome sendScoreAndWait(const EncodedFormFields& form, const QString& userId);
+    std::optional<ScoreUploadOutcome> sendScoreAndWait(const EncodedFormFields& form, const QString& userId);
     void sendKeptScores();
     void Btn_Zoom1Click();
     void Btn_PageNextClick();

@@ -113,8 +113,9 @@ void ScoreUploader::sendNext()
     Result<EncodedFormFields> fields =
         unkept_.contains(record) ? Result<EncodedFormFields>(unkept_.value(record)) : ScoreOutbox::read(record);
     if (!fields) {
-        const QString aside = ScoreOutbox::setAside(record);
-        finishRecord({record, false, {}, fields.error(), !aside.isEmpty()});
+        // Set aside, the record is never sent again by itself: it is not kept for a later attempt.
+        ScoreOutbox::setAside(record);
+        finishRecord({record, false, {}, fields.error(), false});
         continueQueue();
         return;
     }

@@ -67,8 +67,13 @@ void TFormScoreResult::sBitBtn1Click()
 
 void TFormScoreResult::showReportCard()
 {
+    showReportCardOf(RecordId);
+}
+
+void TFormScoreResult::showReportCardOf(const QString& recordId)
+{
     const ClientGlobals& globals = services_.globals;
-    WB1->navigate(QUrl(ScoreViewAddress(globals.ServerBase, globals.signedInUser.userId, RecordId)));
+    WB1->navigate(QUrl(ScoreViewAddress(globals.ServerBase, globals.signedInUser.userId, recordId)));
 }
 
 void TFormScoreResult::showHistory()

@@ -25,6 +25,8 @@ public:
 
     /// Loads the report card of `RecordId` for the signed-in user.
     void showReportCard();
+    /// Loads the report card of that record, whatever `RecordId` holds.
+    void showReportCardOf(const QString& recordId);
     /// Loads the signed-in user's score history.
     void showHistory();
 

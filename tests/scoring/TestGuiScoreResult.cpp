@@ -212,6 +212,24 @@ private slots:
         QTRY_COMPARE(addressOf(place()), base() + QStringLiteral("scoreview.php?uid=u01&id=42"));
     }
 
+    void refusedScoreAfterAnAcknowledgedOneNeverShowsTheEarlierCard()
+    {
+        QVERIFY(signIn());
+        QVERIFY(submitExam());
+        QCOMPARE(window()->recordId(), QStringLiteral("42"));
+        control<QPushButton>(window(), "Btn_Close")->click();
+
+        scoreReply_ = CannedResponse::text("oops", 500);
+        forgetMessages();
+        QVERIFY(submitExam());
+        QCOMPARE(MessageBoxSeam::messages(), QStringList{ScoreUploadMessages::kKept});
+        // Not the card of record 42 under this exam's caption; the score button still has it.
+        QTRY_COMPARE(addressOf(place()), base() + QStringLiteral("scoreview.php?uid=u01&id="));
+        QCOMPARE(window()->recordId(), QStringLiteral("42"));
+        control<QPushButton>(window(), "Btn_Score")->click();
+        QTRY_COMPARE(addressOf(place()), base() + QStringLiteral("scoreview.php?uid=u01&id=42"));
+    }
+
     void refusedScoreIsKeptAndSentFromTheButton_data()
     {
         QTest::addColumn<CannedResponse>("refusal");

@@ -37,7 +37,7 @@ void ExamClient::connectSelectionWindow()
     TfOstrelTestMain* main = main_.get();
     openExam_->setProgressForm(progress_);
     openExam_->setLoadExamPackage([main](const QString& packagePath, const QString& baseFolder) {
-        main->LoadExamPackage(packagePath, baseFolder);
+        return main->LoadExamPackage(packagePath, baseFolder);
     });
     openExam_->setSelectExamClick([main] { main->SelectExamClick(); });
     openExam_->setRequestSignIn([main] { main->requestSignIn(); });

@@ -20,6 +20,9 @@
 namespace {
 
 const QString kDownloadCaption = QStringLiteral("시험지 파일을 다운로드하고 있습니다..");
+const QString kPackageNotOpenedNowMessage =
+    QStringLiteral("시험 중이거나 다른 시험지를 여는 중이어서 내려받은 시험지를 열지 않았습니다.\n"
+                   "시험을 마친 뒤 다시 선택하세요.");
 
 } // namespace
 
@@ -205,8 +208,11 @@ void TForm_OpenExam::downloadFinished(const PackageLink& link, const QString& ta
         endPackageLink(false);
         return;
     }
-    if (loadExamPackage_) {
-        loadExamPackage_(targetPath, services_.globals.ProgramFolder);
+    // The main window stays usable during a download, so an exam may have started meanwhile.
+    if (!loadExamPackage_ || !loadExamPackage_(targetPath, services_.globals.ProgramFolder)) {
+        InfoBox(kPackageNotOpenedNowMessage);
+        endPackageLink(false);
+        return;
     }
     endPackageLink(true);
 }

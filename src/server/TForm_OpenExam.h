@@ -27,7 +27,8 @@ class TForm_OpenExam : public QDialog
     Q_OBJECT
 
 public:
-    using LoadExamPackage = std::function<void(const QString& packagePath, const QString& baseFolder)>;
+    /// Starts loading the package; false when the main window refuses it now.
+    using LoadExamPackage = std::function<bool(const QString& packagePath, const QString& baseFolder)>;
     using MainWindowAction = std::function<void()>;
 
     TForm_OpenExam(ClientServices services, QWidget* parent = nullptr);

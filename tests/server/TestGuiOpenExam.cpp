@@ -1,4 +1,5 @@
 #include "../ClientTestSupport.h"
+#include "../PackageTestSupport.h"
 #include "../WebEngineTestSupport.h"
 #include "LocalHttpServer.h"
 
@@ -7,7 +8,9 @@
 #include "app/ExamClient.h"
 #include "app/FileDialogs.h"
 #include "app/LazyWebView.h"
+#include "app/SharedHelpers.h"
 #include "app/TfOstrelTestMain.h"
+#include "exam/TFormGuide.h"
 #include "server/TForm_OpenExam.h"
 #include "server/TFrm_LOGIN.h"
 
@@ -216,6 +219,39 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(loaded.size(), 0);
         QVERIFY(!selection()->isVisible());
+    }
+
+    void packageArrivingDuringAnExamIsToldAndNotLoaded()
+    {
+        QVERIFY(signIn());
+        QTemporaryDir packages;
+        const QString exam = MakeTestPackage(packages.path(), QStringLiteral("running"), NewGuidHex(), 2);
+        QVERIFY(!exam.isEmpty());
+        TfOstrelTestMain* main = client_->mainWindow();
+        QVERIFY(main->LoadExamPackage(exam, fixture_->folder()));
+        TFormGuide* guide = client_->guide();
+        QTRY_VERIFY_WITH_TIMEOUT(guide->isVisible(), kWaitMs);
+        control<QPushButton>(guide, "Btn_Start")->click();
+        QVERIFY(main->examRunning());
+        // The window was opened before the exam started; its download ends during the exam.
+        selection()->open();
+        QWebEngineView* view = control<LazyWebView>(selection(), "WB2")->view();
+        QVERIFY(view != nullptr);
+        QSignalSpy shown(view, &QWebEngineView::loadFinished);
+        QVERIFY(shown.wait(kWaitMs));
+        QSignalSpy loaded(main, &TfOstrelTestMain::examPackageLoaded);
+        QSignalSpy done(selection(), &TForm_OpenExam::packageLinkDone);
+        MessageBoxSeam::clear();
+        MessageBoxSeam::setDefaultAnswer(QMessageBox::Ok);
+
+        clickLink(view->page(), QStringLiteral("good"));
+
+        QVERIFY(done.wait(kWaitMs));
+        QCOMPARE(done.first().at(0).toBool(), false);
+        QCOMPARE(MessageBoxSeam::messages().size(), 1);
+        QVERIFY(MessageBoxSeam::messages().first().contains(QStringLiteral("내려받은 시험지를 열지 않았습니다")));
+        QVERIFY(main->examRunning());
+        QCOMPARE(loaded.size(), 0);
     }
 
     void otherLinksAreBrowsed()

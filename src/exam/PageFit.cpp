@@ -24,7 +24,7 @@ QSize DrawnPageSize(const QSize& natural, const PageFit& fit)
 
 QSize PageDecodeSize(const QSize& natural, const PageFit& fit)
 {
-    const QSize drawn = DrawnPageSize(natural, fit);
+    const QSize drawn = (QSizeF(DrawnPageSize(natural, fit)) * std::max(1.0, fit.pixelRatio)).toSize();
     if (drawn.isEmpty() || drawn.width() >= natural.width() || drawn.height() >= natural.height()) {
         return natural;
     }

@@ -12,6 +12,7 @@ struct PageFit
     QSize viewport;
     double scale = 1.0;
     PageScaleMode mode = PageScaleMode::smOptimalScaled;
+    double pixelRatio = 1.0; ///< device pixels per drawn pixel: a scaled screen needs more of them
 
     bool operator==(const PageFit&) const = default;
 };
@@ -21,7 +22,8 @@ struct PageFit
 /// empty page.
 QSize DrawnPageSize(const QSize& natural, const PageFit& fit);
 
-/// The size worth decoding a page at: the size it is drawn at, never more than its natural size.
+/// The size worth decoding a page at: the size it is drawn at in device pixels, never more than its
+/// natural size.
 /// A scan decoded no larger than it is shown costs a fraction of the time and memory.
 QSize PageDecodeSize(const QSize& natural, const PageFit& fit);
 

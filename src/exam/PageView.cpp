@@ -59,6 +59,11 @@ bool PageView::loadPicture(const QString& path)
 
 void PageView::setPageFiles(const QStringList& files)
 {
+    if (files != pageFiles_) {
+        // The picture on screen belongs to the earlier set: its file may now hold another page, so
+        // it is never decoded again, whatever the zoom.
+        pictureFile_.clear();
+    }
     pageFiles_ = files;
     cache_->setPageFiles(prefetchEnabled_ ? files : QStringList());
     // The picture on screen may be of an earlier exam with the same file names, so it is never
@@ -105,10 +110,14 @@ void PageView::decodeFullSizeIfNeeded()
     ++synchronousDecodes_;
     const DecodedPage full = PageDecoder::decodeFullSize(pictureFile_);
     pictureFile_.clear();
-    if (!full.isNull()) {
-        image_ = full.image;
+    // A file of another size is no longer the picture on screen: a later exam reused its name.
+    if (full.isNull() || full.natural != pageSize_) {
+        return;
+    }
+    image_ = full.image;
+    if (shownIndex_ >= 0) {
         // Kept for the next visit of this page while the zoom lasts.
-        cache_->store(cache_->indexOf(shownFile_, shownIndex_), full);
+        cache_->store(shownIndex_, full);
     }
 }
 
@@ -134,7 +143,7 @@ void PageView::setDraftResampling(bool draft)
 
 PageFit PageView::fit() const
 {
-    return {viewport()->size(), scale_, fitMode(mode_)};
+    return {viewport()->size(), scale_, fitMode(mode_), viewport()->devicePixelRatioF()};
 }
 
 void PageView::fitChanged()

@@ -73,6 +73,30 @@ private slots:
                  covers);
     }
 
+    void aScaledScreenDecodesItsDevicePixels_data()
+    {
+        QTest::addColumn<double>("pixelRatio");
+        QTest::addColumn<QSize>("decoded");
+        QTest::newRow("unscaled") << 1.0 << QSize(706, 1000);
+        QTest::newRow("150 %") << 1.5 << QSize(1059, 1500);
+        QTest::newRow("200 %") << 2.0 << QSize(1412, 2000);
+        QTest::newRow("never past the natural size") << 4.0 << QSize(2480, 3508);
+        QTest::newRow("below 1 counts as 1") << 0.5 << QSize(706, 1000);
+    }
+
+    void aScaledScreenDecodesItsDevicePixels()
+    {
+        QFETCH(double, pixelRatio);
+        QFETCH(QSize, decoded);
+        const PageFit fit{QSize(1500, 1000), 1.0, PageScaleMode::smOptimalScaled, pixelRatio};
+        QCOMPARE(DrawnPageSize(QSize(2480, 3508), fit), QSize(706, 1000));
+        const QSize decode = PageDecodeSize(QSize(2480, 3508), fit);
+        QVERIFY2(qAbs(decode.width() - decoded.width()) <= 1 && qAbs(decode.height() - decoded.height()) <= 1,
+                 qPrintable(QStringLiteral("%1x%2").arg(decode.width()).arg(decode.height())));
+        QVERIFY(DecodeCovers(decode, QSize(2480, 3508), fit));
+        QVERIFY(pixelRatio <= 1.0 || !DecodeCovers(QSize(706, 1000), QSize(2480, 3508), fit));
+    }
+
     void pictureFilesOfAnExam()
     {
         QTemporaryDir data;

@@ -70,20 +70,14 @@ class TestWebCatalogue : public QObject
     }
 
 private slots:
-    void initTestCase_data()
-    {
-        QTest::addColumn<QString>("backend");
-        QTest::newRow("sqlite") << QStringLiteral("sqlite");
-        QTest::newRow("postgresql") << QStringLiteral("postgresql");
-    }
+    void initTestCase_data() { webtest::AddBackendRows(); }
 
     void init()
     {
-        QFETCH_GLOBAL(QString, backend);
         QString why;
         webapp::WebServer::Options options;
         options.maxPackageBytes = 512 * 1024; // small, so the size limit is cheap to reach
-        server = TestServer::start(backend, &why, options);
+        server = webtest::StartOnCurrentBackend(&why, options);
         if (!server) {
             QSKIP(qPrintable(why));
         }

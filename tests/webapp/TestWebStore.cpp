@@ -40,18 +40,12 @@ class TestWebStore : public QObject
     std::unique_ptr<TestServer> server;
 
 private slots:
-    void initTestCase_data()
-    {
-        QTest::addColumn<QString>("backend");
-        QTest::newRow("sqlite") << QStringLiteral("sqlite");
-        QTest::newRow("postgresql") << QStringLiteral("postgresql");
-    }
+    void initTestCase_data() { webtest::AddBackendRows(); }
 
     void init()
     {
-        QFETCH_GLOBAL(QString, backend);
         QString why;
-        server = TestServer::start(backend, &why);
+        server = webtest::StartOnCurrentBackend(&why);
         if (!server) {
             QSKIP(qPrintable(why));
         }

@@ -242,4 +242,17 @@ httplib::Headers WithCookie(const std::string& cookie)
     return {{"Cookie", cookie}};
 }
 
+void AddBackendRows()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+}
+
+std::unique_ptr<TestServer> StartOnCurrentBackend(QString* why, webapp::WebServer::Options options)
+{
+    QFETCH_GLOBAL(QString, backend);
+    return TestServer::start(backend, why, options);
+}
+
 } // namespace webtest

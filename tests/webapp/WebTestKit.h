@@ -84,6 +84,14 @@ private:
     QStringList log_;
 };
 
+/// The global rows every server test runs on: "sqlite", and "postgresql" (which skips without a
+/// configured database). Call from initTestCase_data().
+void AddBackendRows();
+
+/// A server on the backend of the current global row; empty with the reason filled when that
+/// backend is not available.
+std::unique_ptr<TestServer> StartOnCurrentBackend(QString* why, webapp::WebServer::Options options = {});
+
 /// Headers carrying a session cookie.
 httplib::Headers WithCookie(const std::string& cookie);
 

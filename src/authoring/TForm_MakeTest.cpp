@@ -4,6 +4,7 @@
 #include "app/MessageBoxes.h"
 #include "app/SharedHelpers.h"
 #include "app/TProgressForm.h"
+#include "app/TopBar.h"
 #include "authoring/AuthoringLists.h"
 #include "authoring/PackageBuilder.h"
 #include "authoring/PackageReopener.h"
@@ -286,25 +287,18 @@ void TForm_MakeTest::connectHandlers()
 
 QWidget* TForm_MakeTest::buildTopBar()
 {
-    auto* top = new QFrame(this);
-    top->setObjectName(QStringLiteral("sPanel1"));
-    top->setProperty("topBar", true);
-    Label2 = new QLabel(QStringLiteral("* 시험지 만들기"), top);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setProperty("heading", true);
+    const TopBar bar = MakeTopBar(this, QStringLiteral("* 시험지 만들기"));
+    QFrame* top = bar.frame;
+    Label2 = bar.heading;
     Btn_New = button("Btn_New", QStringLiteral("새로 만들기"), top);
     Btn_Open = button("Btn_Open", QStringLiteral("불러오기"), top);
     Btn_Save = button("Btn_Save", QStringLiteral("파일 저장"), top);
     Btn_Close = button("Btn_Close", QStringLiteral("닫 기"), top);
     Btn_Upload = button("Btn_Upload", QStringLiteral("서버로 업로드"), top);
-    auto* row = new QHBoxLayout(top);
-    row->setContentsMargins(16, 10, 16, 10);
-    row->addWidget(Label2);
-    row->addStretch();
     for (QPushButton* each : {Btn_New, Btn_Open, Btn_Save, Btn_Close, Btn_Upload}) {
         each->setMinimumSize(100, 36);
         each->setAutoDefault(false);
-        row->addWidget(each);
+        bar.row->addWidget(each);
     }
     return top;
 }

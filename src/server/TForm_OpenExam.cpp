@@ -4,6 +4,7 @@
 #include "app/LazyWebView.h"
 #include "app/MessageBoxes.h"
 #include "app/TProgressForm.h"
+#include "app/TopBar.h"
 #include "server/NavigationWatchPage.h"
 #include "server/PackageDownload.h"
 #include "server/PackageLink.h"
@@ -39,12 +40,9 @@ void TForm_OpenExam::FormCreate()
     setWindowTitle(QStringLiteral(":: 시험지 선택"));
     setFixedSize(852, 588);
 
-    auto* top = new QFrame(this);
-    top->setObjectName(QStringLiteral("sPanel1"));
-    top->setProperty("topBar", true);
-    Label2 = new QLabel(QStringLiteral("* 시험지 선택"), top);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setProperty("heading", true);
+    const TopBar bar = MakeTopBar(this, QStringLiteral("* 시험지 선택"));
+    QFrame* top = bar.frame;
+    Label2 = bar.heading;
     Btn_OpenServer = new QPushButton(QStringLiteral("서버에서 가져오기"), top);
     Btn_OpenServer->setObjectName(QStringLiteral("Btn_OpenServer"));
     Btn_OpenServer->setVisible(false);
@@ -54,13 +52,9 @@ void TForm_OpenExam::FormCreate()
     sBitBtn2 = new QPushButton(QStringLiteral("닫기"), top);
     sBitBtn2->setObjectName(QStringLiteral("sBitBtn2"));
     sBitBtn2->setMinimumSize(110, 36);
-    auto* topLayout = new QHBoxLayout(top);
-    topLayout->setContentsMargins(16, 10, 16, 10);
-    topLayout->addWidget(Label2);
-    topLayout->addStretch();
-    topLayout->addWidget(Btn_OpenServer);
-    topLayout->addWidget(sBitBtn1);
-    topLayout->addWidget(sBitBtn2);
+    bar.row->addWidget(Btn_OpenServer);
+    bar.row->addWidget(sBitBtn1);
+    bar.row->addWidget(sBitBtn2);
 
     WB2 = new LazyWebView(services_.web, this);
     WB2->setObjectName(QStringLiteral("WB2"));

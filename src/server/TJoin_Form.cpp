@@ -2,6 +2,7 @@
 
 #include "app/ClientGlobals.h"
 #include "app/LazyWebView.h"
+#include "app/TopBar.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,20 +18,13 @@ TJoin_Form::TJoin_Form(ClientServices services, QWidget* parent) : QDialog(paren
     setWindowTitle(QStringLiteral(":: 회원 가입"));
     resize(954, 648);
 
-    auto* top = new QFrame(this);
-    top->setObjectName(QStringLiteral("sPanel1"));
-    top->setProperty("topBar", true);
-    Label2 = new QLabel(QStringLiteral("* 회원 가입"), top);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setProperty("heading", true);
+    const TopBar bar = MakeTopBar(this, QStringLiteral("* 회원 가입"));
+    QFrame* top = bar.frame;
+    Label2 = bar.heading;
     sBitBtn2 = new QPushButton(QStringLiteral("돌아가기"), top);
     sBitBtn2->setObjectName(QStringLiteral("sBitBtn2"));
     sBitBtn2->setMinimumSize(110, 36);
-    auto* topLayout = new QHBoxLayout(top);
-    topLayout->setContentsMargins(16, 10, 16, 10);
-    topLayout->addWidget(Label2);
-    topLayout->addStretch();
-    topLayout->addWidget(sBitBtn2);
+    bar.row->addWidget(sBitBtn2);
 
     WB2 = new LazyWebView(services_.web, this);
     WB2->setObjectName(QStringLiteral("WB2"));

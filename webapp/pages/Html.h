@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <initializer_list>
+
 namespace webapp {
 
 /// Text made safe inside HTML elements and double-quoted attributes.
@@ -32,6 +34,14 @@ public:
     Html& number(qint64 value)
     {
         out_ += QString::number(value);
+        return *this;
+    }
+    /// One table cell for each value, escaped: <td>value</td>...
+    Html& textCells(std::initializer_list<QString> values)
+    {
+        for (const QString& value : values) {
+            out_ += QLatin1String("<td>") + HtmlEscape(value) + QLatin1String("</td>");
+        }
         return *this;
     }
     /// An already built fragment.

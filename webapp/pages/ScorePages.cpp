@@ -82,13 +82,9 @@ QString RenderScoreHistory(const HistoryView& view)
                                "<th class=\"num\">맞은 문항</th><th>성적표</th></tr>\n"));
     for (const StoredScore& row : view.history.rows) {
         const ScoreSubmission& r = row.record;
-        body.markup(QStringLiteral("<tr><td>"))
-            .text(r.endedAt)
-            .markup(QStringLiteral("</td><td>"))
-            .text(r.title)
-            .markup(QStringLiteral("</td><td>"))
-            .text(r.subject)
-            .markup(QStringLiteral("</td><td class=\"num\">"))
+        body.markup(QStringLiteral("<tr>"))
+            .textCells({r.endedAt, r.title, r.subject})
+            .markup(QStringLiteral("<td class=\"num\">"))
             .number(r.avrg)
             .markup(QStringLiteral("점</td><td class=\"num\">"))
             .number(r.ca)

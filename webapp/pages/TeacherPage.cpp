@@ -59,19 +59,10 @@ QString RenderTeacherHome(const UserRecord& teacher, const QList<UserRecord>& me
         body.markup(QStringLiteral("<table><tr><th>아이디</th><th>이름</th><th>학교</th><th>반</th><th>학원</th>"
                                    "<th>가입일</th><th></th></tr>\n"));
         for (const UserRecord& user : waiting) {
-            body.markup(QStringLiteral("<tr><td>"))
-                .text(user.userId)
-                .markup(QStringLiteral("</td><td>"))
-                .text(user.name)
-                .markup(QStringLiteral("</td><td>"))
-                .text(user.school)
-                .markup(QStringLiteral("</td><td>"))
-                .text(user.className)
-                .markup(QStringLiteral("</td><td>"))
-                .text(user.academy)
-                .markup(QStringLiteral("</td><td>"))
-                .text(LocalTimeText(user.createdAt))
-                .markup(QStringLiteral("</td><td><form class=\"inline\" method=\"post\" action=\"teacher.php\">"
+            body.markup(QStringLiteral("<tr>"))
+                .textCells(
+                    {user.userId, user.name, user.school, user.className, user.academy, LocalTimeText(user.createdAt)})
+                .markup(QStringLiteral("<td><form class=\"inline\" method=\"post\" action=\"teacher.php\">"
                                        "<input type=\"hidden\" name=\"action\" value=\"approve\">"
                                        "<input type=\"hidden\" name=\"uid\" value=\""))
                 .text(user.userId)
@@ -109,17 +100,9 @@ QString RenderTeacherHome(const UserRecord& teacher, const QList<UserRecord>& me
     body.markup(QStringLiteral("<h2>그룹 구성원</h2>\n<table><tr><th>아이디</th><th>등급</th><th>이름</th>"
                                "<th>학교</th><th>반</th><th>학습 내역</th></tr>\n"));
     for (const UserRecord& user : members) {
-        body.markup(QStringLiteral("<tr><td>"))
-            .text(user.userId)
-            .markup(QStringLiteral("</td><td>"))
-            .text(user.level)
-            .markup(QStringLiteral("</td><td>"))
-            .text(user.name)
-            .markup(QStringLiteral("</td><td>"))
-            .text(user.school)
-            .markup(QStringLiteral("</td><td>"))
-            .text(user.className)
-            .markup(QStringLiteral("</td><td><a href=\""))
+        body.markup(QStringLiteral("<tr>"))
+            .textCells({user.userId, user.level, user.name, user.school, user.className})
+            .markup(QStringLiteral("<td><a href=\""))
             .text(QStringLiteral("scorelist.php?userid=") + UrlEncodeCp949(user.userId))
             .markup(QStringLiteral("\">보기</a></td></tr>\n"));
     }
@@ -161,13 +144,9 @@ QString RenderExamReport(const UserRecord& teacher, const GroupExamReport& repor
                        "<th>제출 시각</th><th>성적표</th></tr>\n"));
     for (const StudentResult& student : report.students) {
         const ScoreSubmission& r = student.latest.record;
-        body.markup(QStringLiteral("<tr><td>"))
-            .text(student.name)
-            .markup(QStringLiteral("</td><td>"))
-            .text(student.userId)
-            .markup(QStringLiteral("</td><td>"))
-            .text(student.className)
-            .markup(QStringLiteral("</td><td class=\"num\">"))
+        body.markup(QStringLiteral("<tr>"))
+            .textCells({student.name, student.userId, student.className})
+            .markup(QStringLiteral("<td class=\"num\">"))
             .number(r.avrg)
             .markup(QStringLiteral("점</td><td class=\"num\">"))
             .number(r.ca)
